@@ -1,0 +1,16 @@
+# Flags for host code: warnings always, sanitizers in the test build.
+set(VORN_HOST_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# vorn_host_target(TARGET [NO_SANITIZE])
+function(vorn_host_target target)
+  cmake_parse_arguments(ARG "NO_SANITIZE" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${VORN_HOST_WARNINGS})
+  if(VORN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(VORN_SANITIZE AND NOT ARG_NO_SANITIZE)
+    target_compile_options(${target} PRIVATE ${VORN_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${VORN_SANITIZER_FLAGS})
+  endif()
+endfunction()

@@ -1,0 +1,48 @@
+# Cross-compilation of the board's code (the loader and the stand-in kernel) with clang and ld.lld
+# for little-endian MIPS32 Release 2, inside the same configure as the host code.
+find_program(VORN_CLANG NAMES clang-14 clang REQUIRED)
+find_program(VORN_LD_LLD NAMES ld.lld-14 ld.lld REQUIRED)
+find_program(VORN_LLVM_READELF NAMES llvm-readelf-14 llvm-readelf)
+find_program(VORN_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
+
+set(VORN_TARGET_FLAGS
+  --target=mipsel-unknown-none-elf -march=mips32r2 -mno-abicalls -fno-pic -G0
+  -Os -ffreestanding -fno-builtin -nostdlib -nostdlibinc
+  -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -ffunction-sections -fdata-sections -mno-check-zero-division
+  -Wall -Wextra -Werror)
+set(VORN_TARGET_CXX_FLAGS -std=c++20 -fno-use-cxa-atexit)
+
+# vorn_target_objects(OUT_VAR SOURCES... [INCLUDES dirs...] [DEFINES defs...])
+# Compiles each source (.cpp or .S) for the board; OUT_VAR receives the object paths.
+function(vorn_target_objects out_var)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  set(objects)
+  set(include_flags -I${PROJECT_SOURCE_DIR}/loader)
+  foreach(dir IN LISTS ARG_INCLUDES)
+    list(APPEND include_flags -I${dir})
+  endforeach()
+  set(define_flags)
+  foreach(def IN LISTS ARG_DEFINES)
+    list(APPEND define_flags -D${def})
+  endforeach()
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(abs ${src} ABSOLUTE)
+    get_filename_component(name ${src} NAME)
+    set(obj ${CMAKE_CURRENT_BINARY_DIR}/target/${name}.o)
+    set(lang_flags)
+    if(name MATCHES "\\.cpp$")
+      set(lang_flags ${VORN_TARGET_CXX_FLAGS})
+    endif()
+    add_custom_command(
+      OUTPUT ${obj}
+      COMMAND ${VORN_CLANG} ${VORN_TARGET_FLAGS} ${lang_flags} ${include_flags} ${define_flags}
+              -MD -MF ${obj}.d -c ${abs} -o ${obj}
+      DEPENDS ${abs}
+      DEPFILE ${obj}.d
+      COMMENT "Compiling ${name} for the board"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${out_var} ${objects} PARENT_SCOPE)
+endfunction()
