@@ -1,0 +1,27 @@
+// The stand-in kernel's zero-initialised data, placed above its image, and its stack above that.
+#pragma once
+
+#include <stdint.h>
+
+#define KERNEL_DATA_SIZE 0x2000  // data and stack together; the entry clears all of it
+
+#ifdef __cplusplus
+namespace standin {
+
+struct stamp {
+  uint32_t image_size;
+  uint32_t crc;
+};
+
+struct kernel_data {
+  uint32_t args[4];
+  uint32_t crc_table[256];
+};
+static_assert(sizeof(kernel_data) + 0x800 < KERNEL_DATA_SIZE, "room for the stack");
+
+inline constexpr uint32_t load_address = 0x80001000u;
+
+}  // namespace standin
+
+extern "C" const standin::stamp standin_stamp;
+#endif
