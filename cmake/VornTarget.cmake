@@ -9,7 +9,7 @@ set(VORN_TARGET_FLAGS
   --target=mipsel-unknown-none-elf -march=mips32r2 -mno-abicalls -fno-pic -G0
   -Os -ffreestanding -fno-builtin -nostdlib -nostdlibinc
   -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-stack-protector -ffunction-sections -fdata-sections -mno-check-zero-division
+  -fno-stack-protector -fomit-frame-pointer -ffunction-sections -fdata-sections -mno-check-zero-division
   -Wall -Wextra -Werror)
 set(VORN_TARGET_CXX_FLAGS -std=c++20 -fno-use-cxa-atexit)
 
