@@ -3,19 +3,15 @@
 // writes the raw image and, on request, a bootable ELF of it for direct boots on the board.
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "boot_image.h"
-#include "elf_file.h"
 #include "file_io.h"
-#include "kernel_like_data.h"
-#include "memory_map.h"
-#include "standin_stamp.h"
-#include "tool_error.h"
+#include "kernel_image.h"
 
 namespace {
 
@@ -60,23 +56,7 @@ int main(int argc, char** argv) {
 
   try {
     const std::string input = argv[optind];
-    const std::vector<uint8_t> file = vorn::read_file(input);
-    const vorn::elf_segment segment = vorn::read_single_load_segment(file, input);
-    if (segment.vaddr != vorn::kernel_load_address)
-      throw vorn::tool_error(input + ": not linked at the kernel load address 0x80001000");
-    const auto stamp_address = vorn::find_elf_symbol(file, "standin_stamp");
-    if (!stamp_address) throw vorn::tool_error(input + ": no symbol standin_stamp");
-
-    std::vector<uint8_t> image = segment.bytes;
-    if (size == 0) size = image.size();
-    if (size < image.size() || size > vorn::kernel_room)
-      throw vorn::tool_error("size " + std::to_string(size) + " outside " + std::to_string(image.size()) +
-                             ".." + std::to_string(vorn::kernel_room) + " bytes");
-    const size_t code_size = image.size();
-    image.resize(size);
-    standin::fill_kernel_like(std::span(image).subspan(code_size), seed);
-    standin::stamp_image(image, *stamp_address - vorn::kernel_load_address);
-
+    const std::vector<uint8_t> image = standin::make_kernel_image(vorn::read_file(input), input, size, seed);
     vorn::write_file_atomically(output, image);
     if (!elf_output.empty()) vorn::write_file_atomically(elf_output, vorn::build_boot_image(image));
   } catch (const std::exception& error) {
