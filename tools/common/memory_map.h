@@ -30,6 +30,10 @@ struct memory_map {
 // script would, with 32-bit wrap-around.
 memory_map derive_memory_map(uint32_t image_size);
 
+// stack_top, where the decoder's workspace begins, without 32-bit wrap-around, so that images
+// far beyond the limits still compare correctly with the end of RAM.
+uint64_t lzma_workspace_start(uint64_t image_size);
+
 // Bytes of the decoder's probability workspace for the given literal context and position bits.
 constexpr uint64_t lzma_workspace_bytes(uint32_t lc, uint32_t lp) {
   return 4ull * (1846ull + (768ull << (lc + lp)));
