@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,18 +52,20 @@ std::vector<uint8_t> read_file(const std::string& path) {
   if (::fstat(fd.get(), &info) != 0) fail(path, errno);
   if (S_ISDIR(info.st_mode)) fail(path, EISDIR);
 
-  std::vector<uint8_t> bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<size_t>(info.st_size));
-  uint8_t chunk[65536];
+  // Sized from the file when it has a size; grown for pipes and the like.
+  std::vector<uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0);
+  size_t done = 0;
   for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (done == bytes.size()) bytes.resize(std::max<size_t>(65536, 2 * done));
+    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
       fail(path, errno);
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    done += static_cast<size_t>(got);
   }
+  bytes.resize(done);
   return bytes;
 }
 
