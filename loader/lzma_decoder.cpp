@@ -1,1 +1,304 @@
-// placeholder
+// LZMA decoder core: range decoder over adaptive 11-bit probabilities, literal coder, two length
+// coders and the distance model. Portable: built for the board (size-optimised) and for the host.
+#include "lzma_decoder.h"
+
+#include "memory_map.h"
+
+// The bit decoder and the trees built on it are the inner loops. The host build inlines them for
+// speed; the size-optimised board build keeps one copy of each.
+#if defined(__OPTIMIZE_SIZE__)
+#define VORN_LZMA_INLINE [[gnu::noinline]]
+#else
+#define VORN_LZMA_INLINE [[gnu::always_inline]] inline
+#endif
+#define VORN_LZMA_TINY [[gnu::always_inline]] inline
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t probability_bits = 11;
+constexpr uint32_t probability_one = 1u << probability_bits;
+constexpr uint32_t probability_half = probability_one / 2;
+constexpr uint32_t move_bits = 5;
+constexpr uint32_t range_top = 1u << 24;
+constexpr uint32_t range_start_bytes = 5;
+
+constexpr uint32_t state_count = 12;
+constexpr uint32_t literal_states = 7;  // states below this follow a literal
+constexpr uint32_t pos_states_max = 16;
+constexpr uint32_t length_states = 4;
+constexpr uint32_t pos_slot_bits = 6;
+constexpr uint32_t first_direct_slot = 14;  // slots from here on use direct and align bits
+constexpr uint32_t align_bits = 4;
+constexpr uint32_t min_match = 2;
+constexpr uint32_t end_marker_distance = 0xFFFFFFFFu;  // zero-based distance of the marker
+
+// One length coder: choice, second choice, low and mid trees per position state, high tree.
+constexpr uint32_t length_low_bits = 3;
+constexpr uint32_t length_mid_bits = 3;
+constexpr uint32_t length_high_bits = 8;
+constexpr uint32_t length_choice = 0;
+constexpr uint32_t length_choice2 = 1;
+constexpr uint32_t length_low = 2;
+constexpr uint32_t length_mid = length_low + (pos_states_max << length_low_bits);
+constexpr uint32_t length_high = length_mid + (pos_states_max << length_mid_bits);
+constexpr uint32_t length_coder_cells = length_high + (1u << length_high_bits);
+
+// The workspace, cell group by cell group.
+constexpr uint32_t cells_is_match = 0;
+constexpr uint32_t cells_is_rep = cells_is_match + state_count * pos_states_max;
+constexpr uint32_t cells_is_rep_g0 = cells_is_rep + state_count;
+constexpr uint32_t cells_is_rep_g1 = cells_is_rep_g0 + state_count;
+constexpr uint32_t cells_is_rep_g2 = cells_is_rep_g1 + state_count;
+constexpr uint32_t cells_is_rep0_long = cells_is_rep_g2 + state_count;
+constexpr uint32_t cells_pos_slot = cells_is_rep0_long + state_count * pos_states_max;
+constexpr uint32_t cells_spec_pos = cells_pos_slot + (length_states << pos_slot_bits);
+constexpr uint32_t cells_align = cells_spec_pos + 114;  // reverse bits of slots 4 to 13
+constexpr uint32_t cells_match_length = cells_align + (1u << align_bits);
+constexpr uint32_t cells_rep_length = cells_match_length + length_coder_cells;
+constexpr uint32_t cells_literal = cells_rep_length + length_coder_cells;
+constexpr uint32_t literal_coder_cells = 0x300;
+
+static_assert(length_coder_cells == 514);
+static_assert(cells_literal == lzma_workspace_cells(0, 0) - literal_coder_cells);
+
+// Range decoder. Running out of input is sticky rather than an immediate exit, so the bit
+// decoder stays a plain inline function; every symbol checks it before it writes output, which
+// keeps the output exactly as it was when the input ran out.
+struct range_decoder {
+  uint32_t range;
+  uint32_t code;
+  const uint8_t* next;
+  const uint8_t* end;
+  bool out_of_input;
+
+  VORN_LZMA_TINY void normalize() {
+    if (range < range_top) {
+      range <<= 8;
+      code <<= 8;
+      if (next != end) {
+        code |= *next++;
+      } else {
+        out_of_input = true;
+      }
+    }
+  }
+
+  VORN_LZMA_INLINE uint32_t bit(uint32_t* cell) {
+    normalize();
+    const uint32_t probability = *cell;
+    const uint32_t bound = (range >> probability_bits) * probability;
+    if (code < bound) {
+      range = bound;
+      *cell = probability + ((probability_one - probability) >> move_bits);
+      return 0;
+    }
+    range -= bound;
+    code -= bound;
+    *cell = probability - (probability >> move_bits);
+    return 1;
+  }
+
+  VORN_LZMA_INLINE uint32_t direct_bit() {
+    normalize();
+    range >>= 1;
+    if (code >= range) {
+      code -= range;
+      return 1;
+    }
+    return 0;
+  }
+
+  // Bit tree, most significant bit first; cells[1] is the root.
+  VORN_LZMA_INLINE uint32_t tree(uint32_t* cells, uint32_t bits) {
+    uint32_t node = 1;
+    for (uint32_t i = 0; i < bits; ++i) {
+      node = (node << 1) | bit(cells + node);
+    }
+    return node - (1u << bits);
+  }
+
+  // Bit tree, least significant bit first.
+  VORN_LZMA_INLINE uint32_t reverse_tree(uint32_t* cells, uint32_t bits) {
+    uint32_t node = 1;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bits; ++i) {
+      const uint32_t b = bit(cells + node);
+      node = (node << 1) | b;
+      value |= b << i;
+    }
+    return value;
+  }
+
+  // Match length less min_match: 0 to 271.
+  VORN_LZMA_INLINE uint32_t length(uint32_t* coder, uint32_t pos_state) {
+    if (bit(coder + length_choice) == 0) {
+      return tree(coder + length_low + (pos_state << length_low_bits), length_low_bits);
+    }
+    if (bit(coder + length_choice2) == 0) {
+      return 8 + tree(coder + length_mid + (pos_state << length_mid_bits), length_mid_bits);
+    }
+    return 16 + tree(coder + length_high, length_high_bits);
+  }
+
+  // Zero-based distance of a new match; length is the match length less min_match.
+  VORN_LZMA_INLINE uint32_t distance(uint32_t* cells, uint32_t length) {
+    const uint32_t length_state = length < length_states - 1 ? length : length_states - 1;
+    const uint32_t slot = tree(cells + cells_pos_slot + (length_state << pos_slot_bits),
+                               pos_slot_bits);
+    if (slot < 4) {
+      return slot;
+    }
+    const uint32_t extra_bits = (slot >> 1) - 1;
+    uint32_t dist = (2 | (slot & 1)) << extra_bits;
+    if (slot < first_direct_slot) {
+      // Each slot's reverse tree starts where the previous one's cells end.
+      return dist + reverse_tree(cells + cells_spec_pos + dist - slot - 1, extra_bits);
+    }
+    uint32_t direct = 0;
+    for (uint32_t i = align_bits; i < extra_bits; ++i) {
+      direct = (direct << 1) | direct_bit();
+    }
+    return dist + (direct << align_bits) + reverse_tree(cells + cells_align, align_bits);
+  }
+};
+
+VORN_LZMA_TINY uint32_t state_after_literal(uint32_t state) {
+  return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
+}
+
+}  // namespace
+
+lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* output,
+                        uint32_t output_size, uint32_t* workspace, uint32_t lc, uint32_t lp,
+                        uint32_t pb) {
+  uint32_t* const cells = workspace;
+  const uint32_t cell_count = lzma_workspace_cells(lc, lp);
+  for (uint32_t i = 0; i < cell_count; ++i) {
+    cells[i] = probability_half;
+  }
+
+  range_decoder rc{0xFFFFFFFFu, 0, input, input + input_length, false};
+  for (uint32_t i = 0; i < range_start_bytes; ++i) {
+    if (rc.next == rc.end) {
+      return lzma_data_error;
+    }
+    rc.code = (rc.code << 8) | *rc.next++;
+  }
+
+  const uint32_t pb_mask = (1u << pb) - 1;
+  const uint32_t lp_mask = (1u << lp) - 1;
+  const uint32_t lc_shift = 8 - lc;
+  uint32_t state = 0;
+  uint32_t rep0 = 1;
+  uint32_t rep1 = 1;
+  uint32_t rep2 = 1;
+  uint32_t rep3 = 1;
+  uint32_t previous = 0;
+  uint32_t pos = 0;
+
+  while (pos < output_size) {
+    const uint32_t pos_state = pos & pb_mask;
+
+    if (rc.bit(cells + cells_is_match + (state << 4) + pos_state) == 0) {
+      uint32_t* const coder =
+          cells + cells_literal +
+          literal_coder_cells * (((pos & lp_mask) << lc) + (previous >> lc_shift));
+      uint32_t symbol = 1;
+      if (state < literal_states) {
+        do {
+          symbol = (symbol << 1) | rc.bit(coder + symbol);
+        } while (symbol < 0x100);
+      } else {
+        // Matched literal: while its bits agree with the byte at rep0, they are coded with
+        // the cells chosen by that byte's bits; after the first difference, as a plain literal.
+        uint32_t match_byte = output[pos - rep0];
+        uint32_t agree = 0x100;
+        do {
+          match_byte <<= 1;
+          const uint32_t match_bit = match_byte & agree;
+          const uint32_t b = rc.bit(coder + agree + match_bit + symbol);
+          symbol = (symbol << 1) | b;
+          agree &= b ? match_bit : ~match_bit;
+        } while (symbol < 0x100);
+      }
+      if (rc.out_of_input) {
+        return lzma_data_error;
+      }
+      previous = symbol & 0xFF;
+      output[pos++] = static_cast<uint8_t>(previous);
+      state = state_after_literal(state);
+      continue;
+    }
+
+    uint32_t length;
+    if (rc.bit(cells + cells_is_rep + state) == 0) {
+      length = rc.length(cells + cells_match_length, pos_state);
+      const uint32_t dist = rc.distance(cells, length);
+      if (rc.out_of_input || dist == end_marker_distance) {
+        // A marker here comes before the full output: the image would be incomplete.
+        return lzma_data_error;
+      }
+      rep3 = rep2;
+      rep2 = rep1;
+      rep1 = rep0;
+      rep0 = dist + 1;
+      state = state < literal_states ? 7 : 10;
+    } else {
+      if (rc.bit(cells + cells_is_rep_g0 + state) == 0) {
+        if (rc.bit(cells + cells_is_rep0_long + (state << 4) + pos_state) == 0) {
+          // Short rep: one byte from rep0.
+          if (rc.out_of_input || pos == 0) {
+            return lzma_data_error;
+          }
+          previous = output[pos - rep0];
+          output[pos++] = static_cast<uint8_t>(previous);
+          state = state < literal_states ? 9 : 11;
+          continue;
+        }
+      } else {
+        uint32_t dist;
+        if (rc.bit(cells + cells_is_rep_g1 + state) == 0) {
+          dist = rep1;
+        } else {
+          if (rc.bit(cells + cells_is_rep_g2 + state) == 0) {
+            dist = rep2;
+          } else {
+            dist = rep3;
+            rep3 = rep2;
+          }
+          rep2 = rep1;
+        }
+        rep1 = rep0;
+        rep0 = dist;
+      }
+      length = rc.length(cells + cells_rep_length, pos_state);
+      state = state < literal_states ? 8 : 11;
+      if (rc.out_of_input) {
+        return lzma_data_error;
+      }
+    }
+
+    if (rep0 > pos) {
+      return lzma_data_error;
+    }
+    // Byte by byte, so that a match longer than its distance repeats the pattern; cut at the
+    // end of the output.
+    uint32_t count = length + min_match;
+    if (count > output_size - pos) {
+      count = output_size - pos;
+    }
+    uint8_t* dst = output + pos;
+    const uint8_t* src = dst - rep0;
+    pos += count;
+    do {
+      *dst++ = *src++;
+    } while (--count != 0);
+    previous = output[pos - 1];
+  }
+
+  rc.normalize();
+  return rc.out_of_input ? lzma_data_error : lzma_ok;
+}
+
+}  // namespace vorn

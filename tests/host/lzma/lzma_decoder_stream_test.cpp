@@ -1,0 +1,311 @@
+// Decoding paths and refusals, on streams written symbol by symbol.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decode_harness.h"
+#include "kernel_like_data.h"
+#include "liblzma_codec.h"
+#include "lzma_stream_writer.h"
+#include "memory_map.h"
+
+namespace vorn::test {
+namespace {
+
+std::string describe(const lzma_properties& p) {
+  return "lc " + std::to_string(p.lc) + " lp " + std::to_string(p.lp) + " pb " +
+         std::to_string(p.pb);
+}
+
+// A valid sequence that takes every path: plain literals, matched literals that agree with the
+// byte at rep0 fully, up to some bit or not at all, new matches over short, reverse-coded and
+// direct-bit distances, rep matches 0..3, short reps, and lengths from all three length trees.
+void write_varied_symbols(lzma_stream_writer& w, uint64_t seed, int symbols) {
+  std::mt19937_64 random(seed);
+  auto below = [&random](uint64_t limit) { return static_cast<uint32_t>(random() % limit); };
+  auto length = [&below]() {
+    switch (below(3)) {
+      case 0:
+        return 2 + below(8);
+      case 1:
+        return 10 + below(8);
+      default:
+        return 18 + below(256);
+    }
+  };
+  w.literals(random_data(300, seed));
+  for (int i = 0; i < symbols; ++i) {
+    const auto pos = static_cast<uint32_t>(w.produced().size());
+    const uint32_t pick = below(100);
+    if (pick < 25) {
+      w.literal(static_cast<uint8_t>(below(256)));
+    } else if (pick < 40) {
+      static constexpr uint8_t flips[] = {0x00, 0x80, 0x01, 0x10};
+      const uint8_t match_byte = w.produced()[pos - w.rep(0)];
+      w.literal(static_cast<uint8_t>(match_byte ^ flips[below(4)]));
+    } else if (pick < 65) {
+      static constexpr uint32_t reach[] = {4, 128, 8192, 0xFFFFFFFFu};
+      w.match(1 + below(std::min(pos, reach[below(4)])), length());
+    } else if (pick < 85) {
+      w.rep_match(below(4), length());
+    } else {
+      w.short_rep();
+    }
+  }
+}
+
+struct written_stream {
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> produced;
+  std::vector<lzma_stream_writer::symbol_end> ends;
+};
+
+written_stream write(const lzma_properties& p, const std::function<void(lzma_stream_writer&)>& f) {
+  lzma_stream_writer w(p.lc, p.lp, p.pb);
+  f(w);
+  written_stream s{{}, w.produced(), w.symbol_ends()};
+  s.bytes = w.finish();
+  return s;
+}
+
+std::span<const uint8_t> first(const std::vector<uint8_t>& bytes, size_t count) {
+  return std::span<const uint8_t>(bytes).first(count);
+}
+
+const lzma_properties shipped{1, 2, 2};
+
+const lzma_properties property_table[] = {
+    {0, 0, 0}, {1, 2, 2}, {3, 0, 2}, {4, 0, 4}, {0, 4, 1}, {2, 2, 3}, {8, 0, 0}, {8, 4, 4},
+};
+
+TEST(StreamWriter, LiblzmaDecodesWhatItWrites) {
+  for (const lzma_properties& p : property_table) {
+    if (p.lc + p.lp > 4) {
+      continue;  // beyond what liblzma takes
+    }
+    SCOPED_TRACE(describe(p));
+    const written_stream s = write(p, [](lzma_stream_writer& w) { write_varied_symbols(w, 1, 3000); });
+    const auto decoded = liblzma_decode(s.bytes, s.produced.size(), {p.lc, p.lp, p.pb, 1u << 24});
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(first_difference(*decoded, s.produced), "");
+  }
+}
+
+TEST(LzmaDecoder, DecodesEveryPathForAnyProperties) {
+  for (const lzma_properties& p : property_table) {
+    SCOPED_TRACE(describe(p));
+    const written_stream s = write(p, [](lzma_stream_writer& w) { write_varied_symbols(w, 2, 3000); });
+    const decode_outcome out = guarded_decode(s.bytes, static_cast<uint32_t>(s.produced.size()), p);
+    EXPECT_EQ(out.result, lzma_ok);
+    EXPECT_EQ(first_difference(out.output, s.produced), "");
+  }
+}
+
+// Cut anywhere, a stream gives a data error with exactly the bytes of the symbols that could be
+// decoded completely; that covers too few start bytes, a normalisation without input in every
+// kind of symbol, and the final normalisation.
+TEST(LzmaDecoder, CutStreamKeepsTheBytesOfCompleteSymbols) {
+  for (const lzma_properties& p : {shipped, lzma_properties{0, 0, 4}}) {
+    SCOPED_TRACE(describe(p));
+    const written_stream s = write(p, [](lzma_stream_writer& w) { write_varied_symbols(w, 3, 120); });
+    const auto size = static_cast<uint32_t>(s.produced.size());
+    for (size_t cut = 0; cut < s.bytes.size(); ++cut) {
+      size_t produced = 0;
+      for (const auto& end : s.ends) {
+        if (end.input_read <= cut) {
+          produced = end.produced;
+        }
+      }
+      SCOPED_TRACE("cut to " + std::to_string(cut) + " bytes");
+      const decode_outcome out = guarded_decode(first(s.bytes, cut), size, p);
+      ASSERT_EQ(out.result, lzma_data_error);
+      ASSERT_EQ(first_difference(out.output, expected_region(s.produced, produced, size)), "");
+    }
+    EXPECT_EQ(guarded_decode(s.bytes, size, p).result, lzma_ok);
+  }
+}
+
+// Literals until the coder shifts out a byte after the last one: the final normalisation then
+// needs the stream's last byte although every output byte is already decoded.
+TEST(LzmaDecoder, FinalNormalisationNeedsItsByte) {
+  lzma_stream_writer w(shipped.lc, shipped.lp, shipped.pb);
+  do {
+    w.literal(static_cast<uint8_t>('a' + w.produced().size() % 7));
+  } while (w.symbol_ends().back().input_read == w.symbol_ends().back().input_to_stop);
+  const std::vector<uint8_t> produced = w.produced();
+  const std::vector<uint8_t> bytes = w.finish();
+  const auto size = static_cast<uint32_t>(produced.size());
+
+  const decode_outcome cut = guarded_decode(first(bytes, bytes.size() - 1), size, shipped);
+  EXPECT_EQ(cut.result, lzma_data_error);
+  EXPECT_EQ(first_difference(cut.output, produced), "");
+  const decode_outcome whole = guarded_decode(bytes, size, shipped);
+  EXPECT_EQ(whole.result, lzma_ok);
+  EXPECT_EQ(first_difference(whole.output, produced), "");
+}
+
+struct first_symbol_case {
+  std::string name;
+  std::function<void(lzma_stream_writer&)> write;
+};
+
+class refused_first_symbol : public testing::TestWithParam<first_symbol_case> {};
+
+TEST_P(refused_first_symbol, IsADataErrorWithNothingWritten) {
+  const first_symbol_case& c = GetParam();
+  const written_stream s = write(shipped, [&c](lzma_stream_writer& w) {
+    c.write(w);
+    w.literals(random_data(20, 4));
+  });
+  const decode_outcome out = guarded_decode(s.bytes, 32, shipped);
+  EXPECT_EQ(out.result, lzma_data_error);
+  EXPECT_EQ(first_difference(out.output, expected_region({}, 0, 32)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstSymbol, refused_first_symbol,
+    testing::Values(
+        first_symbol_case{"NewMatch", [](lzma_stream_writer& w) { w.match(1, 2); }},
+        first_symbol_case{"Rep0", [](lzma_stream_writer& w) { w.rep_match(0, 5); }},
+        first_symbol_case{"Rep1", [](lzma_stream_writer& w) { w.rep_match(1, 2); }},
+        first_symbol_case{"Rep2", [](lzma_stream_writer& w) { w.rep_match(2, 20); }},
+        first_symbol_case{"Rep3", [](lzma_stream_writer& w) { w.rep_match(3, 273); }},
+        first_symbol_case{"ShortRep", [](lzma_stream_writer& w) { w.short_rep(); }},
+        first_symbol_case{"EndMarker", [](lzma_stream_writer& w) { w.end_marker(); }}),
+    [](const testing::TestParamInfo<first_symbol_case>& info) { return info.param.name; });
+
+// After n bytes a distance of n copies from the first byte; n + 1 reaches before it.
+TEST(LzmaDecoder, DistanceReachesTheFirstByteAndNoFurther) {
+  for (uint32_t n : {1u, 2u, 17u, 1000u, 70000u}) {
+    SCOPED_TRACE("after " + std::to_string(n) + " bytes");
+    const std::vector<uint8_t> head = random_data(n, n);
+    const written_stream good = write(shipped, [&](lzma_stream_writer& w) {
+      w.literals(head);
+      w.match(n, 5);
+    });
+    const decode_outcome ok = guarded_decode(good.bytes, n + 5, shipped);
+    EXPECT_EQ(ok.result, lzma_ok);
+    EXPECT_EQ(first_difference(ok.output, good.produced), "");
+    EXPECT_EQ(ok.output[n], head[0]);
+
+    const written_stream bad = write(shipped, [&](lzma_stream_writer& w) {
+      w.literals(head);
+      w.match(n + 1, 5);
+    });
+    const decode_outcome refused = guarded_decode(bad.bytes, n + 5, shipped);
+    EXPECT_EQ(refused.result, lzma_data_error);
+    EXPECT_EQ(first_difference(refused.output, expected_region(head, n, n + 5)), "");
+  }
+}
+
+// A match longer than the room left is cut at the output size, and what follows is not read.
+TEST(LzmaDecoder, MatchLongerThanTheRoomLeftIsCut) {
+  const std::vector<uint8_t> head = random_data(10, 5);
+  const std::function<void(lzma_stream_writer&)> cases[] = {
+      [](lzma_stream_writer& w) { w.match(3, 273); },
+      [](lzma_stream_writer& w) { w.match(10, 9); },
+      [](lzma_stream_writer& w) {
+        w.match(4, 2);
+        w.literal(1);
+        w.rep_match(0, 200);
+      },
+      [](lzma_stream_writer& w) {
+        w.match(4, 2);
+        w.match(7, 2);
+        w.rep_match(1, 30);
+      },
+  };
+  for (const auto& c : cases) {
+    const written_stream s = write(shipped, [&](lzma_stream_writer& w) {
+      w.literals(head);
+      c(w);
+      w.end_marker();
+    });
+    for (const uint32_t short_by : {1u, 2u, 7u}) {
+      const auto size = static_cast<uint32_t>(s.ends[s.ends.size() - 2].produced - short_by);
+      SCOPED_TRACE("output size " + std::to_string(size));
+      const decode_outcome out = guarded_decode(s.bytes, size, shipped);
+      EXPECT_EQ(out.result, lzma_ok);
+      EXPECT_EQ(first_difference(out.output, first(s.produced, size)), "");
+    }
+  }
+}
+
+TEST(LzmaDecoder, FirstRangeCoderByteIsTakenAsZero) {
+  written_stream s = write(shipped, [](lzma_stream_writer& w) { write_varied_symbols(w, 6, 200); });
+  ASSERT_EQ(s.bytes[0], 0);
+  for (const uint8_t first_byte : {uint8_t{0x01}, uint8_t{0x7F}, uint8_t{0xFF}}) {
+    s.bytes[0] = first_byte;
+    const decode_outcome out = guarded_decode(s.bytes, static_cast<uint32_t>(s.produced.size()),
+                                              shipped);
+    EXPECT_EQ(out.result, lzma_ok);
+    EXPECT_EQ(first_difference(out.output, s.produced), "");
+  }
+}
+
+// Nothing to produce: the five start bytes are still needed, and every cell is set, to 1024.
+TEST(LzmaDecoder, ZeroOutputSizeNeedsTheStartBytes) {
+  const std::vector<uint8_t> start{0, 0x12, 0x34, 0x56, 0x78};
+  for (const lzma_properties& p : {lzma_properties{0, 0, 0}, lzma_properties{8, 4, 4}}) {
+    SCOPED_TRACE(describe(p));
+    for (size_t length = 0; length < start.size(); ++length) {
+      EXPECT_EQ(guarded_decode(first(start, length), 0, p).result, lzma_data_error);
+    }
+    std::vector<uint32_t> cells;
+    EXPECT_EQ(guarded_decode(start, 0, p, &cells).result, lzma_ok);
+    EXPECT_EQ(cells.size(), lzma_workspace_cells(p.lc, p.lp));
+    EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](uint32_t c) { return c == 1024; }));
+  }
+}
+
+// A marker before the full output would leave the image's tail unwritten.
+TEST(LzmaDecoder, EndMarkerBeforeTheFullOutputIsADataError) {
+  const std::vector<uint8_t> head = random_data(12, 7);
+  const std::function<void(lzma_stream_writer&)> before_marker[] = {
+      [](lzma_stream_writer&) {},
+      [](lzma_stream_writer& w) { w.match(5, 8); },  // marker in a state after a match
+      [](lzma_stream_writer& w) { w.short_rep(); },
+  };
+  for (const auto& f : before_marker) {
+    const written_stream s = write(shipped, [&](lzma_stream_writer& w) {
+      w.literals(head);
+      f(w);
+      w.end_marker(7);
+      w.literals(head);
+    });
+    const size_t produced = s.ends[s.ends.size() - head.size() - 1].produced;
+    const auto size = static_cast<uint32_t>(produced + 1);
+    const decode_outcome out = guarded_decode(s.bytes, size, shipped);
+    EXPECT_EQ(out.result, lzma_data_error);
+    EXPECT_EQ(first_difference(out.output, expected_region(s.produced, produced, size)), "");
+  }
+}
+
+// Decoding stops at the output size: a marker behind it, or any other bytes, are never read.
+TEST(LzmaDecoder, InputAfterTheFullOutputIsNotRead) {
+  const std::vector<uint8_t> head = random_data(40, 8);
+  written_stream s = write(shipped, [&](lzma_stream_writer& w) {
+    w.literals(head);
+    w.end_marker();
+  });
+  const size_t needed = s.ends[head.size() - 1].input_to_stop;
+  ASSERT_LT(needed, s.bytes.size());
+  const auto size = static_cast<uint32_t>(head.size());
+
+  EXPECT_EQ(guarded_decode(s.bytes, size, shipped).result, lzma_ok);
+  const decode_outcome exact = guarded_decode(first(s.bytes, needed), size, shipped);
+  EXPECT_EQ(exact.result, lzma_ok);
+  EXPECT_EQ(first_difference(exact.output, head), "");
+  EXPECT_EQ(guarded_decode(first(s.bytes, needed - 1), size, shipped).result, lzma_data_error);
+
+  s.bytes.resize(needed);
+  s.bytes.insert(s.bytes.end(), 100, 0xFF);
+  EXPECT_EQ(guarded_decode(s.bytes, size, shipped).result, lzma_ok);
+}
+
+}  // namespace
+}  // namespace vorn::test
