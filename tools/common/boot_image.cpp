@@ -137,8 +137,7 @@ std::vector<uint8_t> build_boot_image(std::span<const uint8_t> loader_bin) {
   sections[sec_symtab] = {shstrtab.offsets[name_symtab], SHT_SYMTAB, 0, 0, symtab_offset,
                           symbol_count * sizeof(Elf32_Sym), sec_strtab,
                           2 /* index of the first global symbol */, 4, sizeof(Elf32_Sym)};
-  sections[sec_strtab] = {shstrtab.offsets[name_strtab],
-                          SHT_STRTAB, 0, 0, strtab_offset,
+  sections[sec_strtab] = {shstrtab.offsets[name_strtab], SHT_STRTAB, 0, 0, strtab_offset,
                           static_cast<uint32_t>(strtab.bytes.size()), 0, 0, 1, 0};
   sections[sec_shstrtab] = {shstrtab.offsets[name_shstrtab], SHT_STRTAB, 0, 0, shstrtab_offset,
                             static_cast<uint32_t>(shstrtab.bytes.size()), 0, 0, 1, 0};

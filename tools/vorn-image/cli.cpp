@@ -46,14 +46,14 @@ enum option_id : int {
   opt_allow_invalid,
 };
 
-struct option_spec {
+struct option_row {
   const char* name;
   int has_arg;
   option_id id;
   unsigned commands;  // where the option belongs
 };
 
-constexpr option_spec option_specs[] = {
+constexpr option_row option_rows[] = {
     {"output", required_argument, opt_output, cmd_pack | cmd_wrap | cmd_compose},
     {"lc", required_argument, opt_lc, cmd_pack | cmd_compose},
     {"lp", required_argument, opt_lp, cmd_pack | cmd_compose},
@@ -92,8 +92,8 @@ uint32_t parse_number(std::string_view text, const char* option) {
 
 arguments parse(unsigned cmd, int argc, char** argv) {
   std::vector<option> table;
-  for (const auto& spec : option_specs) {
-    if ((spec.commands & cmd) != 0) table.push_back({spec.name, spec.has_arg, nullptr, spec.id});
+  for (const auto& row : option_rows) {
+    if ((row.commands & cmd) != 0) table.push_back({row.name, row.has_arg, nullptr, row.id});
   }
   table.push_back({nullptr, 0, nullptr, 0});
 
