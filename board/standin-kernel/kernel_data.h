@@ -1,11 +1,11 @@
 // The stand-in kernel's zero-initialised data, placed above its image, and its stack above that.
 #pragma once
 
-#include <stdint.h>
-
 #define KERNEL_DATA_SIZE 0x2000  // data and stack together; the entry clears all of it
 
 #ifdef __cplusplus
+#include <stdint.h>
+
 namespace standin {
 
 struct stamp {
