@@ -4,14 +4,15 @@
 
 #include "memory_map.h"
 
-// The bit decoder and the trees built on it are the inner loops. The host build inlines them for
-// speed; the size-optimised board build keeps one copy of each.
+// The bit decoder and the trees and length decoder built on it are the inner loops: inlined
+// everywhere where the build optimises for speed, kept as one copy each where it optimises for
+// size (the board).
 #if defined(__OPTIMIZE_SIZE__)
-#define VORN_LZMA_INLINE [[gnu::noinline]]
+#define VORN_LZMA_HOT [[gnu::noinline]]
 #else
-#define VORN_LZMA_INLINE [[gnu::always_inline]] inline
+#define VORN_LZMA_HOT [[gnu::always_inline]] inline
 #endif
-#define VORN_LZMA_TINY [[gnu::always_inline]] inline
+#define VORN_LZMA_ALWAYS_INLINE [[gnu::always_inline]] inline
 
 namespace vorn {
 namespace {
@@ -72,7 +73,7 @@ struct range_decoder {
   const uint8_t* end;
   bool out_of_input;
 
-  VORN_LZMA_TINY void normalize() {
+  VORN_LZMA_ALWAYS_INLINE void normalize() {
     if (range < range_top) {
       range <<= 8;
       code <<= 8;
@@ -84,7 +85,7 @@ struct range_decoder {
     }
   }
 
-  VORN_LZMA_INLINE uint32_t bit(uint32_t* cell) {
+  VORN_LZMA_HOT uint32_t bit(uint32_t* cell) {
     normalize();
     const uint32_t probability = *cell;
     const uint32_t bound = (range >> probability_bits) * probability;
@@ -99,7 +100,28 @@ struct range_decoder {
     return 1;
   }
 
-  VORN_LZMA_INLINE uint32_t direct_bit() {
+#if defined(__OPTIMIZE_SIZE__)
+  // Literal bits go through the one bit decoder.
+  VORN_LZMA_ALWAYS_INLINE uint32_t literal_bit(uint32_t* cell) { return bit(cell); }
+#else
+  // The same decision without a branch on the bit: literal bits are the ones a branch predictor
+  // guesses worst. A zero's update p + ((2048 - p) >> 5) equals p - ((p - 2017) >> 5) with an
+  // arithmetic shift, so both updates are p - ((p - target) >> 5).
+  VORN_LZMA_HOT uint32_t literal_bit(uint32_t* cell) {
+    normalize();
+    const uint32_t probability = *cell;
+    const uint32_t bound = (range >> probability_bits) * probability;
+    const uint32_t one = code >= bound ? 1 : 0;
+    const uint32_t target = one ? 0 : probability_one - (1u << move_bits) + 1;
+    range = one ? range - bound : bound;
+    code -= one ? bound : 0;
+    *cell = probability -
+            static_cast<uint32_t>(static_cast<int32_t>(probability - target) >> move_bits);
+    return one;
+  }
+#endif
+
+  VORN_LZMA_ALWAYS_INLINE uint32_t direct_bit() {
     normalize();
     range >>= 1;
     if (code >= range) {
@@ -109,17 +131,9 @@ struct range_decoder {
     return 0;
   }
 
-  // Bit tree, most significant bit first; cells[1] is the root.
-  VORN_LZMA_INLINE uint32_t tree(uint32_t* cells, uint32_t bits) {
-    uint32_t node = 1;
-    for (uint32_t i = 0; i < bits; ++i) {
-      node = (node << 1) | bit(cells + node);
-    }
-    return node - (1u << bits);
-  }
-
-  // Bit tree, least significant bit first.
-  VORN_LZMA_INLINE uint32_t reverse_tree(uint32_t* cells, uint32_t bits) {
+  // Bit tree with its root at cells[1]: the value read most significant bit first, or, for a
+  // reverse tree, least significant bit first.
+  VORN_LZMA_HOT uint32_t tree(uint32_t* cells, uint32_t bits, bool reverse = false) {
     uint32_t node = 1;
     uint32_t value = 0;
     for (uint32_t i = 0; i < bits; ++i) {
@@ -127,11 +141,11 @@ struct range_decoder {
       node = (node << 1) | b;
       value |= b << i;
     }
-    return value;
+    return reverse ? value : node - (1u << bits);
   }
 
   // Match length less min_match: 0 to 271.
-  VORN_LZMA_INLINE uint32_t length(uint32_t* coder, uint32_t pos_state) {
+  VORN_LZMA_HOT uint32_t length(uint32_t* coder, uint32_t pos_state) {
     if (bit(coder + length_choice) == 0) {
       return tree(coder + length_low + (pos_state << length_low_bits), length_low_bits);
     }
@@ -142,7 +156,7 @@ struct range_decoder {
   }
 
   // Zero-based distance of a new match; length is the match length less min_match.
-  VORN_LZMA_INLINE uint32_t distance(uint32_t* cells, uint32_t length) {
+  VORN_LZMA_ALWAYS_INLINE uint32_t distance(uint32_t* cells, uint32_t length) {
     const uint32_t length_state = length < length_states - 1 ? length : length_states - 1;
     const uint32_t slot = tree(cells + cells_pos_slot + (length_state << pos_slot_bits),
                                pos_slot_bits);
@@ -153,17 +167,17 @@ struct range_decoder {
     uint32_t dist = (2 | (slot & 1)) << extra_bits;
     if (slot < first_direct_slot) {
       // Each slot's reverse tree starts where the previous one's cells end.
-      return dist + reverse_tree(cells + cells_spec_pos + dist - slot - 1, extra_bits);
+      return dist + tree(cells + cells_spec_pos + dist - slot - 1, extra_bits, true);
     }
     uint32_t direct = 0;
     for (uint32_t i = align_bits; i < extra_bits; ++i) {
       direct = (direct << 1) | direct_bit();
     }
-    return dist + (direct << align_bits) + reverse_tree(cells + cells_align, align_bits);
+    return dist + (direct << align_bits) + tree(cells + cells_align, align_bits, true);
   }
 };
 
-VORN_LZMA_TINY uint32_t state_after_literal(uint32_t state) {
+VORN_LZMA_ALWAYS_INLINE uint32_t state_after_literal(uint32_t state) {
   return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
 }
 
@@ -207,7 +221,7 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
       uint32_t symbol = 1;
       if (state < literal_states) {
         do {
-          symbol = (symbol << 1) | rc.bit(coder + symbol);
+          symbol = (symbol << 1) | rc.literal_bit(coder + symbol);
         } while (symbol < 0x100);
       } else {
         // Matched literal: while its bits agree with the byte at rep0, they are coded with
@@ -217,7 +231,7 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
         do {
           match_byte <<= 1;
           const uint32_t match_bit = match_byte & agree;
-          const uint32_t b = rc.bit(coder + agree + match_bit + symbol);
+          const uint32_t b = rc.literal_bit(coder + agree + match_bit + symbol);
           symbol = (symbol << 1) | b;
           agree &= b ? match_bit : ~match_bit;
         } while (symbol < 0x100);
