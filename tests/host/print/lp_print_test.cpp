@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "piece_recorder.h"
@@ -108,7 +110,10 @@ struct SourceCase {
 
 constexpr int from_buffer = -1;
 
+const std::string runs_of_256 = std::string(256, 'a') + "%d" + std::string(256, 'b');
+
 const SourceCase source_cases[] = {
+    {runs_of_256, PRINT(5), {0, from_buffer, 258}},
     {"ab%dcd%%%q", PRINT(5), {0, from_buffer, 4, 7, 8, 9, 10}},
     {"x%05", PRINT(), {0, 4}},
     {"%5.3%", PRINT(), {0, 4, 5}},
@@ -135,6 +140,69 @@ TEST(LpPrint, LiteralRunsAndSelfPrintingCharactersComeStraightFromTheFormat) {
       }
     }
   }
+}
+
+// Which arguments a format takes, seen from the argument list itself: where va_list is an array
+// type (x86-64 among others) lp_Print advances its caller's list, so the first argument it left
+// shows how many it took. This also covers formats whose last conversion is cut short by their
+// end, where no later conversion could show it.
+constexpr bool va_list_is_shared = std::is_array_v<va_list>;
+
+uint32_t first_argument_left(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  lp_Print(format, args);
+  const uint32_t left = va_arg(args, uint32_t);
+  va_end(args);
+  return left;
+}
+
+struct TakenCase {
+  const char* format;
+  uint32_t taken;
+};
+
+const TakenCase taken_cases[] = {
+    {"", 0},        {"text", 0},    {"%", 0},         {"ab%", 0},     {"%-", 0},
+    {"%05", 0},     {"%.", 0},      {"%l", 0},        {"%-05.2", 0},  {"%%", 0},
+    {"%5%", 0},     {"%q", 0},      {"%i", 0},        {"%-ld", 0},    {"%0-5d", 0},
+    {"%ll", 0},     {"%d", 1},      {"%D", 1},        {"%u", 1},      {"%U", 1},
+    {"%o", 1},      {"%O", 1},      {"%x", 1},        {"%X", 1},      {"%b", 1},
+    {"%c", 1},      {"%ld", 1},     {"%l-5.3x", 1},   {"%d%", 1},     {"%%%d%q%c", 2},
+    {"%d%u%o%x%X%b%c%D%U%O", 10},
+};
+
+TEST(LpPrint, TakesOneArgumentPerConversionThatNeedsOneAndNoneOtherwise) {
+  if (!va_list_is_shared) {
+    GTEST_SKIP() << "va_list is passed by value here: the caller cannot see what lp_Print took";
+  }
+  for (const TakenCase& c : taken_cases) {
+    SCOPED_TRACE(c.format);
+    recorded_pieces().clear();
+    // Small values, so that every conversion's text is short; argument i holds 100 + i.
+    const uint32_t left = first_argument_left(c.format, 100u, 101u, 102u, 103u, 104u, 105u, 106u,
+                                              107u, 108u, 109u, 110u, 111u);
+    EXPECT_EQ(left, 100u + c.taken);
+    ASSERT_FALSE(recorded_pieces().empty());
+    EXPECT_EQ(recorded_pieces().back().length, 1) << "ends with the end marker";
+  }
+}
+
+TEST(LpPrint, TakesTheStringArgumentOfS) {
+  if (!va_list_is_shared) {
+    GTEST_SKIP() << "va_list is passed by value here: the caller cannot see what lp_Print took";
+  }
+  recorded_pieces().clear();
+  // The pointer and the word after it share the list's slots; what matters is the slot left.
+  const uint32_t left = [](const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    lp_Print(format, args);
+    const uint32_t next = va_arg(args, uint32_t);
+    va_end(args);
+    return next;
+  }("%s|%5s|%-2s", "a", "b", "c", 42u);
+  EXPECT_EQ(left, 42u);
 }
 
 }  // namespace

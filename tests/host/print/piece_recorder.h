@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,7 @@ struct FatalStop {};
 
 // The pieces recorded since the last clear.
 std::vector<Piece>& recorded_pieces();
+
+// Called with each piece just after it is recorded, while lp_Print is still inside the call,
+// so that a test can look at lp_Print's buffer at that moment. Empty unless a test sets it.
+std::function<void(const Piece&)>& piece_observer();
