@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel_like_data.h"
 #include "liblzma_codec.h"
+#include "test_data.h"
 
 namespace {
 

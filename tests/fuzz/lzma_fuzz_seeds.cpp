@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel_like_data.h"
 #include "liblzma_codec.h"
 #include "lzma_fuzz_input.h"
 #include "lzma_stream_writer.h"
+#include "test_data.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "decode_harness.h"
-#include "kernel_like_data.h"
 #include "liblzma_codec.h"
+#include "test_data.h"
 
 namespace vorn::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "decode_harness.h"
-#include "kernel_like_data.h"
 #include "liblzma_codec.h"
 #include "lzma_stream_writer.h"
 #include "memory_map.h"
+#include "test_data.h"
 
 namespace vorn::test {
 namespace {

@@ -1,6 +1,4 @@
-// Deterministic data that packs like a MIPS kernel image: the kernel's head, code made of a
-// limited instruction vocabulary, string and pointer tables, zero fill and incompressible
-// stretches (packed payloads). The same size and seed give the same bytes everywhere.
+// Input data for the decoder's tests, fuzz seeds and benchmark.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +7,8 @@
 
 namespace vorn::test {
 
+// Kernel-like bytes from the stand-in kernel's filler (board/standin-kernel/kernel_like_data.h):
+// the same size and seed give the same bytes everywhere.
 std::vector<uint8_t> kernel_like_data(size_t size, uint64_t seed);
 
 // Uniformly random bytes, for incompressible input.
