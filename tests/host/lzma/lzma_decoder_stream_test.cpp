@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,6 +308,269 @@ TEST(LzmaDecoder, InputAfterTheFullOutputIsNotRead) {
   s.bytes.resize(needed);
   s.bytes.insert(s.bytes.end(), 100, 0xFF);
   EXPECT_EQ(guarded_decode(s.bytes, size, shipped).result, lzma_ok);
+}
+
+// The Part's five failure conditions, one table row each way a condition can arise: every row is
+// a data error with exactly the bytes produced before the failing symbol in place and nothing
+// after them written, although the stream would go on. Where the failure is input running out,
+// one byte more gets past the failing point, so the error arises there and not earlier.
+struct failure_setup {
+  std::vector<uint8_t> input;
+  uint32_t output_size;
+  std::vector<uint8_t> in_place;  // the bytes produced before the failure
+  // For input that runs out: the stream's next byte, and the bytes in place once it is given.
+  std::optional<uint8_t> next_byte;
+  std::vector<uint8_t> past;
+};
+
+struct failure_case {
+  std::string name;
+  int condition;  // 1 to 5, as the Part numbers them
+  std::function<failure_setup()> make;
+};
+
+void PrintTo(const failure_case& c, std::ostream* os) { *os << c.name; }
+
+// A stream of `prefix` followed by `target` written `times` times, cut within the first target
+// symbol that needs an input byte beyond those its predecessors read: that symbol's decoding runs
+// out of input (condition 2), and the bytes of all symbols before it stay.
+failure_setup cut_within(const lzma_properties& p,
+                         const std::function<void(lzma_stream_writer&)>& prefix,
+                         const std::function<void(lzma_stream_writer&)>& target, int times) {
+  lzma_stream_writer w(p.lc, p.lp, p.pb);
+  prefix(w);
+  std::vector<size_t> targets;
+  for (int i = 0; i < times; ++i) {
+    target(w);
+    targets.push_back(w.symbol_ends().size() - 1);
+  }
+  const std::vector<lzma_stream_writer::symbol_end> ends = w.symbol_ends();
+  const std::vector<uint8_t> produced = w.produced();
+  const std::vector<uint8_t> bytes = w.finish();
+  for (const size_t k : targets) {
+    if (k > 0 && ends[k].input_read > ends[k - 1].input_read) {
+      const size_t cut = ends[k].input_read - 1;
+      return {std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut),
+              static_cast<uint32_t>(produced.size()),
+              std::vector<uint8_t>(produced.begin(), produced.begin() + ends[k - 1].produced),
+              bytes[cut],
+              std::vector<uint8_t>(produced.begin(), produced.begin() + ends[k].produced)};
+    }
+  }
+  throw std::logic_error("no target symbol reads a byte of its own");
+}
+
+// Symbols in `write`, then the output size set `short_by` bytes before their end and the input
+// cut after the last symbol's bytes, where the final normalisation still needs one (condition 5):
+// every byte of the output is produced, and yet the result is a data error.
+failure_setup final_byte_missing(const lzma_properties& p,
+                                 const std::function<void(lzma_stream_writer&)>& write_symbols,
+                                 uint32_t short_by) {
+  for (uint64_t seed = 1; seed < 1000; ++seed) {
+    lzma_stream_writer w(p.lc, p.lp, p.pb);
+    w.literals(random_data(16 + seed % 16, seed));
+    write_symbols(w);
+    const lzma_stream_writer::symbol_end end = w.symbol_ends().back();
+    if (end.input_to_stop == end.input_read) {
+      continue;  // this stream's last symbol leaves the final normalisation nothing to read
+    }
+    const auto size = static_cast<uint32_t>(end.produced - short_by);
+    const std::vector<uint8_t> produced(w.produced().begin(), w.produced().begin() + size);
+    std::vector<uint8_t> bytes = w.finish();
+    const uint8_t next = bytes[end.input_read];
+    bytes.resize(end.input_read);
+    return {bytes, size, produced, next, produced};
+  }
+  throw std::logic_error("no stream whose final normalisation needs a byte");
+}
+
+// Literals and the symbols of `before`, then `refused`, then more literals that a decoder must
+// not reach.
+failure_setup refused_after(const lzma_properties& p, uint32_t literal_count,
+                            const std::function<void(lzma_stream_writer&)>& refused,
+                            const std::function<void(lzma_stream_writer&)>& before = {}) {
+  lzma_stream_writer w(p.lc, p.lp, p.pb);
+  w.literals(random_data(literal_count, literal_count + 11));
+  if (before) {
+    before(w);
+  }
+  const std::vector<uint8_t> in_place = w.produced();
+  refused(w);
+  w.literals(random_data(40, 12));
+  const auto size = static_cast<uint32_t>(w.produced().size());
+  return {w.finish(), size, in_place, std::nullopt, {}};
+}
+
+failure_setup literals_then_cut(uint32_t literal_count, size_t cut) {
+  lzma_stream_writer w(shipped.lc, shipped.lp, shipped.pb);
+  w.literals(random_data(literal_count, 13));
+  const auto size = static_cast<uint32_t>(w.produced().size());
+  std::vector<uint8_t> bytes = w.finish();
+  bytes.resize(cut);
+  return {bytes, size, {}, std::nullopt, {}};
+}
+
+class failure_condition : public testing::TestWithParam<failure_case> {};
+
+TEST_P(failure_condition, IsADataErrorWithTheBytesUntilThenInPlace) {
+  SCOPED_TRACE("failure condition " + std::to_string(GetParam().condition) + " of the Part");
+  const failure_setup f = GetParam().make();
+  ASSERT_LE(f.in_place.size(), f.output_size);
+  const decode_outcome out = guarded_decode(f.input, f.output_size, shipped);
+  EXPECT_EQ(out.result, lzma_data_error);
+  EXPECT_EQ(first_difference(out.output, expected_region(f.in_place, f.in_place.size(),
+                                                         f.output_size)),
+            "");
+  if (f.next_byte) {
+    // Past the failing point: more bytes in place, or all of them and success.
+    ASSERT_TRUE(f.past.size() > f.in_place.size() || f.past.size() == f.output_size);
+    std::vector<uint8_t> longer = f.input;
+    longer.push_back(*f.next_byte);
+    const decode_outcome further = guarded_decode(longer, f.output_size, shipped);
+    EXPECT_EQ(first_difference(first(further.output, f.past.size()), f.past), "")
+        << "with one byte more";
+    if (f.past.size() == f.output_size) {
+      EXPECT_EQ(further.result, lzma_ok);
+    }
+  }
+}
+
+const auto literal_symbol = [](lzma_stream_writer& w) {
+  w.literal(static_cast<uint8_t>(w.produced().size() * 37));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Part, failure_condition,
+    testing::Values(
+        failure_case{"1_NoInput", 1, [] { return literals_then_cut(8, 0); }},
+        failure_case{"1_FourStartBytes", 1, [] { return literals_then_cut(8, 4); }},
+        failure_case{"2_InLiteral", 2,
+                     [] {
+                       return cut_within(
+                           shipped, [](lzma_stream_writer& w) { w.literals(random_data(30, 14)); },
+                           literal_symbol, 40);
+                     }},
+        failure_case{"2_InMatchedLiteral", 2,
+                     [] {
+                       return cut_within(
+                           shipped, [](lzma_stream_writer& w) { w.literals(random_data(30, 15)); },
+                           [](lzma_stream_writer& w) {
+                             w.match(7, 3);
+                             const uint8_t match_byte = w.produced()[w.produced().size() - 7];
+                             w.literal(static_cast<uint8_t>(match_byte ^ 0x08));
+                           },
+                           40);
+                     }},
+        failure_case{"2_InNewMatch", 2,
+                     [] {
+                       return cut_within(
+                           shipped, [](lzma_stream_writer& w) { w.literals(random_data(300, 16)); },
+                           [](lzma_stream_writer& w) {
+                             w.match(1 + static_cast<uint32_t>(w.produced().size() * 7 % 290), 20);
+                           },
+                           40);
+                     }},
+        failure_case{"2_InFarNewMatch", 2,
+                     [] {
+                       return cut_within(
+                           shipped,
+                           [](lzma_stream_writer& w) { w.literals(random_data(70000, 17)); },
+                           [](lzma_stream_writer& w) {
+                             w.match(40000 + static_cast<uint32_t>(w.produced().size() % 20000), 2);
+                           },
+                           40);
+                     }},
+        failure_case{"2_InRepMatch", 2,
+                     [] {
+                       return cut_within(
+                           shipped,
+                           [](lzma_stream_writer& w) {
+                             w.literals(random_data(100, 18));
+                             w.match(10, 2);
+                             w.match(20, 2);
+                             w.match(30, 2);
+                             w.match(40, 2);
+                           },
+                           [](lzma_stream_writer& w) {
+                             w.rep_match(static_cast<uint32_t>(w.produced().size() % 4), 9);
+                           },
+                           40);
+                     }},
+        failure_case{"2_InShortRep", 2,
+                     [] {
+                       return cut_within(
+                           shipped, [](lzma_stream_writer& w) { w.literals(random_data(30, 19)); },
+                           [](lzma_stream_writer& w) { w.short_rep(); }, 40);
+                     }},
+        failure_case{"3_NewMatchOneBeyond", 3,
+                     [] {
+                       return refused_after(shipped, 100,
+                                            [](lzma_stream_writer& w) { w.match(101, 4); });
+                     }},
+        failure_case{"3_NewMatchAfterAMatch", 3,
+                     [] {
+                       return refused_after(
+                           shipped, 100, [](lzma_stream_writer& w) { w.match(111, 4); },
+                           [](lzma_stream_writer& w) { w.match(50, 10); });
+                     }},
+        failure_case{"3_NewMatchFarBeyond", 3,
+                     [] {
+                       return refused_after(
+                           shipped, 100, [](lzma_stream_writer& w) { w.match(0xFFFFFFFEu, 273); });
+                     }},
+        failure_case{"3_RepMatchWithNothingProduced", 3,
+                     [] {
+                       return refused_after(shipped, 0,
+                                            [](lzma_stream_writer& w) { w.rep_match(2, 3); });
+                     }},
+        failure_case{"4_ShortRepWithNothingProduced", 4,
+                     [] {
+                       return refused_after(shipped, 0,
+                                            [](lzma_stream_writer& w) { w.short_rep(); });
+                     }},
+        failure_case{"5_AfterALiteral", 5,
+                     [] { return final_byte_missing(shipped, literal_symbol, 0); }},
+        failure_case{"5_AfterAMatchCutAtTheOutputSize", 5,
+                     [] {
+                       return final_byte_missing(
+                           shipped, [](lzma_stream_writer& w) { w.match(5, 40); }, 13);
+                     }},
+        failure_case{"5_AfterARepMatchCutAtTheOutputSize", 5,
+                     [] {
+                       return final_byte_missing(
+                           shipped,
+                           [](lzma_stream_writer& w) {
+                             w.match(3, 2);
+                             w.rep_match(0, 100);
+                           },
+                           1);
+                     }}),
+    [](const testing::TestParamInfo<failure_case>& info) { return info.param.name; });
+
+// After one byte, every rep distance (all still 1) and a short rep reach the first byte: the
+// rep side of "a distance of n copies from the first byte". (After a match, the reps are at most
+// the bytes produced less 2, and before any byte they reach beyond it: a data error above.)
+TEST(LzmaDecoder, RepDistancesReachTheFirstByte) {
+  const std::function<void(lzma_stream_writer&)> reps[] = {
+      [](lzma_stream_writer& w) { w.rep_match(0, 2); },
+      [](lzma_stream_writer& w) { w.rep_match(1, 17); },
+      [](lzma_stream_writer& w) { w.rep_match(2, 100); },
+      [](lzma_stream_writer& w) { w.rep_match(3, 273); },
+      [](lzma_stream_writer& w) { w.short_rep(); },
+  };
+  for (const auto& rep : reps) {
+    const written_stream s = write(shipped, [&rep](lzma_stream_writer& w) {
+      w.literal(0xC3);
+      rep(w);
+      w.literal(0x3C);
+    });
+    const decode_outcome out = guarded_decode(s.bytes, static_cast<uint32_t>(s.produced.size()),
+                                              shipped);
+    EXPECT_EQ(out.result, lzma_ok);
+    EXPECT_EQ(first_difference(out.output, s.produced), "");
+    EXPECT_TRUE(std::all_of(out.output.begin(), out.output.end() - 1,
+                            [](uint8_t b) { return b == 0xC3; }));
+  }
 }
 
 }  // namespace
