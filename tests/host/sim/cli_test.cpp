@@ -1,0 +1,327 @@
+// rk50-sim as users run it: a file the firmware cannot load is refused with a message that names
+// the file and the reason and with exit status 65, never a crash; usage errors exit with 2.
+// Every ELF file here is made in the test from a valid one holding a halt loop.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "boot_image.h"
+#include "file_io.h"
+#include "temp_dir.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr int exit_halt = 1, exit_usage = 2, exit_fault_or_limit = 3, exit_bad_image = 65;
+
+// b . ; nop: the halt, at the segment's first byte.
+std::vector<uint8_t> halt_code() { return {0xFF, 0xFF, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00}; }
+
+// A valid boot image of the halt loop: one PT_LOAD at 0x80001000, file offset 0x1000, 8 bytes.
+std::vector<uint8_t> good_elf() { return vorn::build_boot_image(halt_code()); }
+
+constexpr size_t ph = sizeof(Elf32_Ehdr);  // the program header table follows the ELF header
+
+void put8(std::vector<uint8_t>& f, size_t at, uint8_t v) { f.at(at) = v; }
+void put16(std::vector<uint8_t>& f, size_t at, uint16_t v) {
+  put8(f, at, static_cast<uint8_t>(v));
+  put8(f, at + 1, static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+  put16(f, at, static_cast<uint16_t>(v));
+  put16(f, at + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// The segment (and the entry) at ADDRESS.
+void place(std::vector<uint8_t>& f, uint32_t address) {
+  put32(f, offsetof(Elf32_Ehdr, e_entry), address);
+  put32(f, ph + offsetof(Elf32_Phdr, p_vaddr), address);
+  put32(f, ph + offsetof(Elf32_Phdr, p_paddr), address);
+}
+
+// A second program header after the first, of TYPE, one page above the first segment.
+void second_header(std::vector<uint8_t>& f, uint32_t type) {
+  std::copy_n(f.begin() + ph, sizeof(Elf32_Phdr), f.begin() + ph + sizeof(Elf32_Phdr));
+  const size_t second = ph + sizeof(Elf32_Phdr);
+  put32(f, second + offsetof(Elf32_Phdr, p_type), type);
+  put32(f, second + offsetof(Elf32_Phdr, p_vaddr), 0x80002000u);
+  put32(f, second + offsetof(Elf32_Phdr, p_paddr), 0x80002000u);
+  put16(f, offsetof(Elf32_Ehdr, e_phnum), 2);
+}
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+bool contains(const std::string& text, const std::string& part) { return lower(text).find(lower(part)) != std::string::npos; }
+
+class Rk50SimCli : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return dir_.file(name); }
+  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    vorn::write_file_atomically(path(name), bytes);
+  }
+  // Runs rk50-sim; arguments starting with '@' name files in the test's directory.
+  vorn::test::run_result sim(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{VORN_RK50_SIM};
+    for (const auto& arg : args) argv.push_back(arg.starts_with("@") ? path(arg.substr(1)) : arg);
+    return vorn::test::run(argv);
+  }
+
+ private:
+  vorn::temp_dir dir_;
+};
+
+// No signal, no sanitizer report: whatever the input, the tool ends by itself.
+void expect_no_crash(const vorn::test::run_result& r) {
+  EXPECT_LT(r.status, 128) << "ended by signal " << r.status - 128 << "\n" << r.err;
+  EXPECT_FALSE(contains(r.err, "AddressSanitizer")) << r.err;
+  EXPECT_FALSE(contains(r.err, "runtime error")) << r.err;
+  EXPECT_FALSE(contains(r.err, "LeakSanitizer")) << r.err;
+}
+
+TEST_F(Rk50SimCli, RunsTheValidFileToItsHalt) {
+  write("image", good_elf());
+  const auto r = sim({"@image"});
+  expect_no_crash(r);
+  EXPECT_EQ(r.status, exit_halt) << r.err;
+  EXPECT_EQ(r.out, "") << "the halt loop prints nothing";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files the firmware refuses.
+
+struct refused_case {
+  const char* name;
+  void (*mutate)(std::vector<uint8_t>& file);
+  const char* reason;  // a word the message carries, case aside
+  std::vector<std::string> options = {};
+};
+
+const refused_case refused_cases[] = {
+    // Not an ELF file.
+    {"EmptyFile", [](std::vector<uint8_t>& f) { f.clear(); }, "ELF"},
+    {"TextFile",
+     [](std::vector<uint8_t>& f) {
+       const std::string text = "#!/bin/sh\necho not an image\n";
+       f.assign(text.begin(), text.end());
+     },
+     "ELF"},
+    {"MagicBroken", [](std::vector<uint8_t>& f) { put8(f, EI_MAG1, 'e'); }, "ELF"},
+    {"OnlyTheMagic", [](std::vector<uint8_t>& f) { f.resize(SELFMAG); }, "ELF"},
+    // Not 32-bit little-endian MIPS, or not an executable.
+    {"Class64", [](std::vector<uint8_t>& f) { put8(f, EI_CLASS, ELFCLASS64); }, "32-bit"},
+    {"ClassNone", [](std::vector<uint8_t>& f) { put8(f, EI_CLASS, ELFCLASSNONE); }, "32-bit"},
+    {"BigEndian", [](std::vector<uint8_t>& f) { put8(f, EI_DATA, ELFDATA2MSB); }, "little-endian"},
+    {"MachineX86", [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_machine), EM_386); }, "MIPS"},
+    {"MachineArm", [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_machine), EM_ARM); }, "MIPS"},
+    {"RelocatableObject", [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_type), ET_REL); },
+     "executable"},
+    {"SharedObject", [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_type), ET_DYN); },
+     "executable"},
+    // No or several loadable segments.
+    {"NoProgramHeaders", [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_phnum), 0); }, "segment"},
+    {"SegmentNotLoadable", [](std::vector<uint8_t>& f) { put32(f, ph + offsetof(Elf32_Phdr, p_type), PT_NOTE); },
+     "segment"},
+    {"TwoLoadableSegments", [](std::vector<uint8_t>& f) { second_header(f, PT_LOAD); }, "segment"},
+    {"ProgramHeaderEntriesOfAnotherSize",
+     [](std::vector<uint8_t>& f) { put16(f, offsetof(Elf32_Ehdr, e_phentsize), 40); }, "program header"},
+    // Cut short.
+    {"CutInTheElfHeader", [](std::vector<uint8_t>& f) { f.resize(40); }, "ELF"},
+    {"CutInTheProgramHeader", [](std::vector<uint8_t>& f) { f.resize(ph + 20); }, "program header"},
+    {"ProgramHeaderTableBeyondTheFile",
+     [](std::vector<uint8_t>& f) { put32(f, offsetof(Elf32_Ehdr, e_phoff), 0xFFFFFFF0u); }, "program header"},
+    {"CutInTheSegment", [](std::vector<uint8_t>& f) { f.resize(0x1004); }, "segment"},
+    {"CutBeforeTheSegment", [](std::vector<uint8_t>& f) { f.resize(0x800); }, "segment"},
+    {"SegmentOffsetBeyondTheFile",
+     [](std::vector<uint8_t>& f) { put32(f, ph + offsetof(Elf32_Phdr, p_offset), 0xFFFFFF00u); }, "segment"},
+    {"SegmentSizeBeyondTheFile",
+     [](std::vector<uint8_t>& f) {
+       put32(f, ph + offsetof(Elf32_Phdr, p_filesz), 0x7FFFFFF0u);
+       put32(f, ph + offsetof(Elf32_Phdr, p_memsz), 0x7FFFFFF0u);
+     },
+     "segment"},
+    // The segment outside RAM.
+    {"SegmentInKuseg", [](std::vector<uint8_t>& f) { place(f, 0x00001000u); }, "RAM"},
+    {"SegmentAtTheEndOfRamKseg0", [](std::vector<uint8_t>& f) { place(f, 0x90000000u); }, "RAM"},
+    {"SegmentAcrossTheEndOfRam", [](std::vector<uint8_t>& f) { place(f, 0x8FFFFFFCu); }, "RAM"},
+    {"SegmentBeyondRamKseg1", [](std::vector<uint8_t>& f) { place(f, 0xB0000000u); }, "RAM"},
+    {"SegmentInKseg2", [](std::vector<uint8_t>& f) { place(f, 0xC0000000u); }, "RAM"},
+    {"SegmentWrapsAround", [](std::vector<uint8_t>& f) { place(f, 0xFFFFFFFCu); }, "RAM"},
+    {"MemorySizeAcrossTheEndOfRam",
+     [](std::vector<uint8_t>& f) {
+       place(f, 0x8FFFF000u);
+       put32(f, ph + offsetof(Elf32_Phdr, p_memsz), 0x2000u);
+     },
+     "RAM"},
+    {"LoadAddressAcrossTheEndOfRam", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x8FFFFFFC"}},
+    {"LoadAddressInKuseg", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x1000"}},
+};
+
+class Rk50SimRefuses : public Rk50SimCli, public ::testing::WithParamInterface<refused_case> {};
+
+TEST_P(Rk50SimRefuses, WithMessageAndStatus65) {
+  const auto& c = GetParam();
+  auto file = good_elf();
+  c.mutate(file);
+  write("bad.elf", file);
+  std::vector<std::string> args{"@bad.elf"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+
+  const auto r = sim(args);
+  expect_no_crash(r);
+  EXPECT_EQ(r.status, exit_bad_image) << r.err;
+  EXPECT_EQ(r.out, "") << "nothing ran";
+  EXPECT_TRUE(contains(r.err, path("bad.elf"))) << "names the file: " << r.err;
+  EXPECT_TRUE(contains(r.err, c.reason)) << "says why (" << c.reason << "): " << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, Rk50SimRefuses, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Near misses the firmware accepts: they run to the halt.
+
+struct accepted_case {
+  const char* name;
+  void (*mutate)(std::vector<uint8_t>& file);
+  std::vector<std::string> options = {};
+};
+
+const accepted_case accepted_cases[] = {
+    {"AsBuilt", [](std::vector<uint8_t>&) {}},
+    {"LastBytesOfRam", [](std::vector<uint8_t>& f) { place(f, 0x8FFFFFF8u); }},
+    {"ThroughKseg1", [](std::vector<uint8_t>& f) { place(f, 0xA0001000u); }},
+    {"LastBytesOfRamKseg1", [](std::vector<uint8_t>& f) { place(f, 0xAFFFFFF8u); }},
+    {"SecondProgramHeaderNotLoadable", [](std::vector<uint8_t>& f) { second_header(f, PT_NOTE); }},
+    {"NoSectionHeaders",
+     [](std::vector<uint8_t>& f) {
+       put32(f, offsetof(Elf32_Ehdr, e_shoff), 0);
+       put16(f, offsetof(Elf32_Ehdr, e_shnum), 0);
+       put16(f, offsetof(Elf32_Ehdr, e_shstrndx), 0);
+     }},
+    {"LoadAddressAtTheLinkAddress", [](std::vector<uint8_t>&) {}, {"--load-address", "0x82000000"}},
+    {"LoadAddressAtTheEndOfRam", [](std::vector<uint8_t>&) {}, {"--load-address", "0x8FFFFFF8"}},
+};
+
+class Rk50SimAccepts : public Rk50SimCli, public ::testing::WithParamInterface<accepted_case> {};
+
+TEST_P(Rk50SimAccepts, AndRunsToTheHalt) {
+  const auto& c = GetParam();
+  auto file = good_elf();
+  c.mutate(file);
+  write("image", file);
+  std::vector<std::string> args{"@image"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const auto r = sim(args);
+  expect_no_crash(r);
+  EXPECT_EQ(r.status, exit_halt) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, Rk50SimAccepts, ::testing::ValuesIn(accepted_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Never a crash: the valid file cut at many lengths, and with random bytes of its headers changed.
+
+TEST_F(Rk50SimCli, CutAtAnyLengthIsRefusedOrRunsNeverCrashes) {
+  const auto full = good_elf();
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= ph + sizeof(Elf32_Phdr) + 4; ++n) lengths.push_back(n);
+  for (const size_t n : {size_t{0x100}, size_t{0xFFF}, size_t{0x1000}, size_t{0x1001}, size_t{0x1007},
+                         size_t{0x1008}, full.size() - 1}) {
+    lengths.push_back(n);
+  }
+  for (const size_t n : lengths) {
+    SCOPED_TRACE("cut at " + std::to_string(n) + " bytes");
+    write("cut.elf", std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+    const auto r = sim({"@cut.elf", "--max-instructions", "10000"});
+    expect_no_crash(r);
+    if (n < 0x1008) {
+      EXPECT_EQ(r.status, exit_bad_image) << r.err;  // the segment is not all there
+    } else {
+      EXPECT_TRUE(r.status == exit_bad_image || r.status == exit_halt) << r.status << ": " << r.err;
+    }
+  }
+}
+
+TEST_F(Rk50SimCli, RandomlyChangedHeadersNeverCrash) {
+  const auto full = good_elf();
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 48; ++round) {
+    auto file = full;
+    const int changes = 1 + round % 4;
+    for (int i = 0; i < changes; ++i) {
+      file[random() % (ph + sizeof(Elf32_Phdr))] = static_cast<uint8_t>(random());
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    write("changed.elf", file);
+    const auto r = sim({"@changed.elf", "--max-instructions", "100000"});
+    expect_no_crash(r);
+    EXPECT_TRUE(r.status == 0 || r.status == exit_halt || r.status == exit_fault_or_limit ||
+                r.status == exit_bad_image)
+        << r.status << ": " << r.err;
+    if (r.status == exit_bad_image) EXPECT_FALSE(r.err.empty());
+  }
+}
+
+TEST_F(Rk50SimCli, MissingFileIsAnErrorNamingIt) {
+  const auto r = sim({"@absent.elf"});
+  expect_no_crash(r);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, exit_halt);
+  EXPECT_TRUE(contains(r.err, path("absent.elf"))) << r.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usage errors: a message and the usage, exit status 2, nothing run.
+
+struct usage_case {
+  const char* name;
+  std::vector<std::string> args;  // "@image" is a valid image
+};
+
+const usage_case usage_cases[] = {
+    {"NoArguments", {}},
+    {"TwoImages", {"@image", "@image"}},
+    {"UnknownOption", {"@image", "--no-such-option"}},
+    {"ArgsThreeWords", {"@image", "--args", "1,2,3"}},
+    {"ArgsFiveWords", {"@image", "--args", "1,2,3,4,5"}},
+    {"ArgsNotANumber", {"@image", "--args", "x,0,0,0"}},
+    {"ArgsWordTooLarge", {"@image", "--args", "0x100000000,0,0,0"}},
+    {"ArgsMissingValue", {"@image", "--args"}},
+    {"LoadAddressNotANumber", {"@image", "--load-address", "somewhere"}},
+    {"StatusNotANumber", {"@image", "--status", "0x1000000G"}},
+    {"RamFillByteTooLarge", {"@image", "--ram-fill", "256"}},
+    {"RamFillRandomWithoutSeed", {"@image", "--ram-fill", "random:"}},
+    {"RamFillWord", {"@image", "--ram-fill", "noise"}},
+    {"UartDelayNotANumber", {"@image", "--uart-delay", "slow"}},
+    {"MaxInstructionsNotANumber", {"@image", "--max-instructions", "many"}},
+    {"DumpWithoutFile", {"@image", "--dump", "0x80001000:16"}},
+    {"DumpNotNumbers", {"@image", "--dump", "here:there:@dump"}},
+    {"StopAtMissingValue", {"@image", "--stop-at"}},
+};
+
+class Rk50SimUsage : public Rk50SimCli, public ::testing::WithParamInterface<usage_case> {};
+
+TEST_P(Rk50SimUsage, ExitsWith2) {
+  write("image", good_elf());
+  const auto r = sim(GetParam().args);
+  expect_no_crash(r);
+  EXPECT_EQ(r.status, exit_usage) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(contains(r.err, "usage")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, Rk50SimUsage, ::testing::ValuesIn(usage_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
