@@ -72,11 +72,12 @@ elf_segment read_single_load_segment(std::span<const uint8_t> file, const std::s
                      std::vector<uint8_t>(first, first + load->p_filesz)};
 }
 
-std::optional<uint32_t> find_elf_symbol(std::span<const uint8_t> file, std::string_view symbol) {
+std::vector<elf_symbol> read_elf_symbols(std::span<const uint8_t> file) {
+  std::vector<elf_symbol> symbols;
   const auto header = read_header(file);
   if (!header || header->e_ident[EI_CLASS] != ELFCLASS32 || header->e_ident[EI_DATA] != ELFDATA2LSB ||
       header->e_shentsize != sizeof(Elf32_Shdr)) {
-    return std::nullopt;
+    return symbols;
   }
   const auto section = [&](uint32_t index) -> std::optional<Elf32_Shdr> {
     if (index >= header->e_shnum) return std::nullopt;
@@ -85,24 +86,33 @@ std::optional<uint32_t> find_elf_symbol(std::span<const uint8_t> file, std::stri
 
   for (uint32_t i = 0; i < header->e_shnum; ++i) {
     const auto symtab = section(i);
-    if (!symtab) return std::nullopt;
+    if (!symtab) break;
     if (symtab->sh_type != SHT_SYMTAB) continue;
     const auto strtab = section(symtab->sh_link);
     if (!strtab || !fits(file, symtab->sh_offset, symtab->sh_size) ||
         !fits(file, strtab->sh_offset, strtab->sh_size)) {
-      return std::nullopt;
+      break;
     }
     const auto names = file.subspan(strtab->sh_offset, strtab->sh_size);
     for (uint64_t at = 0; at + sizeof(Elf32_Sym) <= symtab->sh_size; at += sizeof(Elf32_Sym)) {
       const auto entry = read_at<Elf32_Sym>(file, symtab->sh_offset + at);
-      if (entry->st_name >= names.size()) continue;
+      if (entry->st_name >= names.size() || entry->st_shndx == SHN_UNDEF) continue;
       const auto rest = names.subspan(entry->st_name);
       const void* nul = std::memchr(rest.data(), 0, rest.size());
       if (nul == nullptr) continue;
       const std::string_view name(reinterpret_cast<const char*>(rest.data()),
                                   static_cast<size_t>(static_cast<const uint8_t*>(nul) - rest.data()));
-      if (name == symbol && entry->st_shndx != SHN_UNDEF) return entry->st_value;
+      if (name.empty()) continue;
+      symbols.push_back({std::string(name), entry->st_value, entry->st_size,
+                         ELF32_ST_TYPE(entry->st_info) == STT_FUNC});
     }
+  }
+  return symbols;
+}
+
+std::optional<uint32_t> find_elf_symbol(std::span<const uint8_t> file, std::string_view symbol) {
+  for (const auto& entry : read_elf_symbols(file)) {
+    if (entry.name == symbol) return entry.value;
   }
   return std::nullopt;
 }

@@ -21,6 +21,17 @@ struct elf_segment {
 // "NAME: reason" for anything else, and for tables or a segment that do not fit in the file.
 elf_segment read_single_load_segment(std::span<const uint8_t> file, const std::string& name);
 
+struct elf_symbol {
+  std::string name;
+  uint32_t value;
+  uint32_t size;
+  bool function;
+};
+
+// The named, defined symbols of the file's symbol table; empty when it has none or its tables
+// cannot be read.
+std::vector<elf_symbol> read_elf_symbols(std::span<const uint8_t> file);
+
 // The value of a symbol in the file's symbol table; nullopt when it is not there or the file's
 // tables cannot be read.
 std::optional<uint32_t> find_elf_symbol(std::span<const uint8_t> file, std::string_view symbol);
