@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "liblzma_codec.h"
 #include "lzma_decoder.h"
@@ -31,6 +29,18 @@ namespace {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "lzma-decoder-fuzz: %s\n", what);
   std::abort();
+}
+
+// One workspace of exactly the cells needed for each lc + lp, kept across inputs: every input
+// overwrites all its cells anyway, and a fresh 12 MiB allocation per input (lc 8, lp 4) would
+// cost more than the decoding. Exact sizes keep the sanitizer's check of the workspace's bounds.
+uint32_t* workspace_for(uint32_t lc, uint32_t lp) {
+  static std::unique_ptr<uint32_t[]> workspaces[9 + 4];
+  std::unique_ptr<uint32_t[]>& w = workspaces[lc + lp];
+  if (!w) {
+    w = std::make_unique_for_overwrite<uint32_t[]>(vorn::lzma_workspace_cells(lc, lp));
+  }
+  return w.get();
 }
 
 }  // namespace
@@ -47,26 +57,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t output_size =
       (data[1] | (uint32_t{data[2]} << 8) | (uint32_t{data[3]} << 16)) % (fuzz::max_output + 1);
 
+  // Exact sizes, so that the sanitizer sees any access beyond them. The output is left
+  // uninitialised: only what the decoder produces is compared, and a large output that a short
+  // input never fills costs no page faults.
   const size_t input_size = size - fuzz::header_bytes;
-  const auto input = std::make_unique<uint8_t[]>(input_size);
+  const auto input = std::make_unique_for_overwrite<uint8_t[]>(input_size);
   std::memcpy(input.get(), data + fuzz::header_bytes, input_size);
-  const auto output = std::make_unique<uint8_t[]>(output_size);
-  const auto workspace = std::make_unique<uint32_t[]>(lzma_workspace_cells(lc, lp));
+  const auto output = std::make_unique_for_overwrite<uint8_t[]>(output_size);
 
   const lzma_result result = lzma_decode(input.get(), static_cast<uint32_t>(input_size),
-                                         output.get(), output_size, workspace.get(), lc, lp, pb);
+                                         output.get(), output_size, workspace_for(lc, lp), lc, lp,
+                                         pb);
   if (result != lzma_ok && result != lzma_data_error) {
     fail("a result other than success or data error");
   }
 
-  const std::optional<std::vector<uint8_t>> reference = test::liblzma_decode(
-      {input.get(), input_size}, output_size,
-      {lc, lp, pb, std::max<uint32_t>(output_size, 4096)});
-  if (reference) {
+  if (lc + lp > 4) {
+    return 0;  // liblzma refuses these properties
+  }
+  const auto reference = std::make_unique_for_overwrite<uint8_t[]>(output_size);
+  if (test::liblzma_decode_into({input.get(), input_size}, {reference.get(), output_size},
+                                {lc, lp, pb, std::max<uint32_t>(output_size, 4096)})) {
     if (result != lzma_ok) {
       fail("liblzma decodes the stream, the decoder reports a data error");
     }
-    if (!std::equal(reference->begin(), reference->end(), output.get())) {
+    if (!std::equal(reference.get(), reference.get() + output_size, output.get())) {
       fail("liblzma and the decoder produce different bytes");
     }
   }

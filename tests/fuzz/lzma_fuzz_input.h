@@ -11,5 +11,8 @@ namespace vorn::fuzz {
 
 inline constexpr size_t header_bytes = 4;
 inline constexpr uint32_t max_output = 1u << 20;
+// The longest input: run-fuzz.sh passes it to libFuzzer as -max_len, and every seed fits it
+// (libFuzzer would cut a longer seed, and a cut stream no longer decodes fully).
+inline constexpr size_t max_input = 4096;
 
 }  // namespace vorn::fuzz

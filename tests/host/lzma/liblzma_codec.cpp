@@ -77,30 +77,36 @@ std::vector<uint8_t> liblzma_encode(std::span<const uint8_t> data,
 
 std::optional<std::vector<uint8_t>> liblzma_decode(std::span<const uint8_t> stream, uint64_t size,
                                                    const lzma_properties& p) {
+  std::vector<uint8_t> out(size);
+  if (!liblzma_decode_into(stream, out, p)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool liblzma_decode_into(std::span<const uint8_t> stream, std::span<uint8_t> out,
+                         const lzma_properties& p) {
   lzma_options_lzma options{};
   options.lc = p.lc;
   options.lp = p.lp;
   options.pb = p.pb;
   options.dict_size = p.dict_size;
   options.ext_flags = 0;
-  lzma_set_ext_size(options, size);
+  lzma_set_ext_size(options, out.size());
   const lzma_filter filters[] = {
       {LZMA_FILTER_LZMA1EXT, &options},
       {LZMA_VLI_UNKNOWN, nullptr},
   };
   stream_guard guard;
   if (lzma_raw_decoder(&guard.stream, filters) != LZMA_OK) {
-    return std::nullopt;
+    return false;
   }
-  std::vector<uint8_t> out(size);
   guard.stream.next_in = stream.data();
   guard.stream.avail_in = stream.size();
   guard.stream.next_out = out.data();
   guard.stream.avail_out = out.size();
-  if (lzma_code(&guard.stream, LZMA_FINISH) != LZMA_STREAM_END || guard.stream.total_out != size) {
-    return std::nullopt;
-  }
-  return out;
+  return lzma_code(&guard.stream, LZMA_FINISH) == LZMA_STREAM_END &&
+         guard.stream.total_out == out.size();
 }
 
 std::vector<uint8_t> lzma_alone_header(const lzma_properties& p, uint64_t size) {

@@ -31,6 +31,11 @@ std::vector<uint8_t> liblzma_encode(std::span<const uint8_t> data,
 std::optional<std::vector<uint8_t>> liblzma_decode(std::span<const uint8_t> stream, uint64_t size,
                                                    const lzma_properties& properties);
 
+// The same into `out`, exactly out.size() bytes; false where liblzma_decode gives nullopt (what
+// it wrote to `out` then is unspecified).
+bool liblzma_decode_into(std::span<const uint8_t> stream, std::span<uint8_t> out,
+                         const lzma_properties& properties);
+
 // The 13-byte LZMA-alone header: properties byte, dictionary size, uncompressed size.
 std::vector<uint8_t> lzma_alone_header(const lzma_properties& properties, uint64_t size);
 
