@@ -124,7 +124,7 @@ void expect_printed_then_stopped(uint32_t fatal_index, uint32_t uart_delay) {
       << std::hex << "stopped at 0x" << result.pc;
   EXPECT_FALSE(result.handed_off);
 
-  // The UART was used as Part 6.105 says: no store while busy, no other register, only 32-bit
+  // The UART was used only as the console code may: no store while busy, no other register, only 32-bit
   // accesses through KSEG1.
   EXPECT_TRUE(board.uart_violations().empty())
       << board.uart_violations().size() << " UART violations:" << describe(board.uart_violations());

@@ -1,4 +1,4 @@
-// Start-up (Part 6.103) on the emulated board, stopped at boot_main's entry: the copy region, the
+// Start-up on the emulated board, stopped at boot_main's entry: the copy region, the
 // eight variables, the stack pointer, the argument registers, Status, the MTC0 writes and the
 // cache trace, for the firmware's entry at 0x80001000, for an entry at the link address (no copy)
 // and for running addresses at the ends of the limit and off the line size.
