@@ -3,16 +3,17 @@
 // variables at the decoder's entry, every failure end, the cache lines of tiny kernels and the
 // dictionary size that nothing reads.
 //
-// The 12,105,328-byte default image takes seconds per boot, so it boots three times in all
-// (one set of entry arguments each) and every check of the good boot runs on each of them.
+// The 12,105,328-byte default image takes about half a minute per boot (with --run-kernel), so it
+// boots three times in all (one set of entry arguments each) and every check of the good boot
+// runs on each of them; one more run stops it at the decoder's entry.
 // Everything else boots kernels of a few bytes to 64 KiB, composed in the test run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -25,8 +26,9 @@
 
 // The symbol-level stream writer of the host decoder tests, compiled in here: streams with a
 // distance beyond the output or an early end-of-stream marker cannot come out of liblzma.
-#include "../host/lzma/lzma_stream_writer.cpp"
+// (tests/board/CMakeLists.txt links no host test library).
 #include "../host/lzma/lzma_stream_writer.h"
+#include "../host/lzma/lzma_stream_writer.cpp"
 
 namespace {
 
