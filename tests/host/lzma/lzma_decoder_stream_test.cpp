@@ -24,43 +24,6 @@ std::string describe(const lzma_properties& p) {
          std::to_string(p.pb);
 }
 
-// A valid sequence that takes every path: plain literals, matched literals that agree with the
-// byte at rep0 fully, up to some bit or not at all, new matches over short, reverse-coded and
-// direct-bit distances, rep matches 0..3, short reps, and lengths from all three length trees.
-void write_varied_symbols(lzma_stream_writer& w, uint64_t seed, int symbols) {
-  std::mt19937_64 random(seed);
-  auto below = [&random](uint64_t limit) { return static_cast<uint32_t>(random() % limit); };
-  auto length = [&below]() {
-    switch (below(3)) {
-      case 0:
-        return 2 + below(8);
-      case 1:
-        return 10 + below(8);
-      default:
-        return 18 + below(256);
-    }
-  };
-  w.literals(random_data(300, seed));
-  for (int i = 0; i < symbols; ++i) {
-    const auto pos = static_cast<uint32_t>(w.produced().size());
-    const uint32_t pick = below(100);
-    if (pick < 25) {
-      w.literal(static_cast<uint8_t>(below(256)));
-    } else if (pick < 40) {
-      static constexpr uint8_t flips[] = {0x00, 0x80, 0x01, 0x10};
-      const uint8_t match_byte = w.produced()[pos - w.rep(0)];
-      w.literal(static_cast<uint8_t>(match_byte ^ flips[below(4)]));
-    } else if (pick < 65) {
-      static constexpr uint32_t reach[] = {4, 128, 8192, 0xFFFFFFFFu};
-      w.match(1 + below(std::min(pos, reach[below(4)])), length());
-    } else if (pick < 85) {
-      w.rep_match(below(4), length());
-    } else {
-      w.short_rep();
-    }
-  }
-}
-
 struct written_stream {
   std::vector<uint8_t> bytes;
   std::vector<uint8_t> produced;

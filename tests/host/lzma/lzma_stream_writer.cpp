@@ -1,5 +1,7 @@
 #include "lzma_stream_writer.h"
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace vorn::test {
@@ -274,6 +276,42 @@ std::vector<uint8_t> lzma_stream_writer::finish() {
     shift_low();
   }
   return std::move(out_);
+}
+
+void write_varied_symbols(lzma_stream_writer& w, uint64_t seed, int symbols) {
+  std::mt19937_64 random(seed);
+  auto below = [&random](uint64_t limit) { return static_cast<uint32_t>(random() % limit); };
+  auto length = [&below]() {
+    switch (below(3)) {
+      case 0:
+        return 2 + below(8);
+      case 1:
+        return 10 + below(8);
+      default:
+        return 18 + below(256);
+    }
+  };
+  for (int i = 0; i < 300; ++i) {
+    w.literal(static_cast<uint8_t>(below(256)));
+  }
+  for (int i = 0; i < symbols; ++i) {
+    const auto pos = static_cast<uint32_t>(w.produced().size());
+    const uint32_t pick = below(100);
+    if (pick < 25) {
+      w.literal(static_cast<uint8_t>(below(256)));
+    } else if (pick < 40) {
+      static constexpr uint8_t flips[] = {0x00, 0x80, 0x01, 0x10};
+      const uint8_t match_byte = w.produced()[pos - w.rep(0)];
+      w.literal(static_cast<uint8_t>(match_byte ^ flips[below(4)]));
+    } else if (pick < 65) {
+      static constexpr uint32_t reach[] = {4, 128, 8192, 0xFFFFFFFFu};
+      w.match(1 + below(std::min(pos, reach[below(4)])), length());
+    } else if (pick < 85) {
+      w.rep_match(below(4), length());
+    } else {
+      w.short_rep();
+    }
+  }
 }
 
 }  // namespace vorn::test

@@ -80,4 +80,10 @@ class lzma_stream_writer {
   std::vector<symbol_end> symbol_ends_;
 };
 
+// A valid sequence that takes every path, written from SEED: 300 literals, then SYMBOLS symbols
+// of every kind: plain literals, matched literals that agree with the byte at rep0 fully, up to
+// some bit or not at all, new matches over short, reverse-coded and direct-bit distances, rep
+// matches 0..3, short reps, and lengths from all three length trees.
+void write_varied_symbols(lzma_stream_writer& w, uint64_t seed, int symbols);
+
 }  // namespace vorn::test
