@@ -1,8 +1,8 @@
 #!/bin/sh
 # Whole-boot figures of the default boot image (the stand-in kernel padded to 12,105,328 bytes) on
 # the emulated board: instructions in all and in the decoder (lzma_decode_kernel and every routine
-# of the decoder core), and the loader's code size against the 5,364 bytes of code that Part 6.101
-# gives for the shipped image. Figures, not a test: it fails only when the boot does not hand off.
+# of the decoder core), and the loader's code size against the 5,364 bytes of code of the
+# shipped image. Figures, not a test: it fails only when the boot does not hand off.
 # Usage: bench/boot-bench.sh [BUILD_DIR]   (default: build; build the default preset first)
 set -eu
 build=${1:-build}
@@ -68,7 +68,7 @@ print(f"instructions per kernel byte in the decoder: {in_decoder / 12105328:.1f}
 PY
 
 # Code: the objects' text sections (startup.S's entry section included) and, in the linked loader,
-# from startup to the end of its last routine (what Part 6.101's 5,364 bytes measure).
+# from startup to the end of its last routine (what the shipped 5,364 bytes measure).
 code=0
 strings=0
 for object in "$objects"/*.o; do

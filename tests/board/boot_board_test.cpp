@@ -1,4 +1,4 @@
-// The whole boot on the emulated board (Part 6.108 with Part 0.5): the good boot of the default
+// The whole boot on the emulated board: the good boot of the default
 // image (console bytes, the kernel image in RAM, the cache sweep over it, the hand-off), the
 // variables at the decoder's entry, every failure end, the cache lines of tiny kernels and the
 // dictionary size that nothing reads.
@@ -24,11 +24,9 @@
 #include "lzma_header.h"
 #include "lzma_pack.h"
 
-// The symbol-level stream writer of the host decoder tests, compiled in here: streams with a
-// distance beyond the output or an early end-of-stream marker cannot come out of liblzma.
-// (tests/board/CMakeLists.txt links no host test library).
-#include "../host/lzma/lzma_stream_writer.h"
-#include "../host/lzma/lzma_stream_writer.cpp"
+// Streams with a distance beyond the output or an early end-of-stream marker cannot come out of
+// liblzma: the symbol-level writer of the decoder tests makes them.
+#include "lzma_stream_writer.h"
 
 namespace {
 
@@ -462,7 +460,7 @@ TEST(BootBoard, DistanceBeyondOutput) {
 }
 
 TEST(BootBoard, EndMarkerBeforeKernelSize) {
-  // With the decoder's mend (Part 6.104's note), a marker before kernel_size bytes is a data error.
+  // A marker before kernel_size bytes is a data error.
   vorn::test::lzma_stream_writer early(1, 2, 2);
   early.literals(pattern(100, 6));
   early.end_marker();

@@ -1,4 +1,4 @@
-// The board-compiled decoder against the host build of the same decoder (Part 6.104): the test
+// The board-compiled decoder against the host build of the same decoder: the test
 // program decode_main sets the loader's variables from the stream's header and calls
 // lzma_decode_kernel on the emulated board; the host decodes the same stream into a region that
 // holds what the board's RAM held there before the run. Both must end with the same result and
@@ -23,12 +23,10 @@
 #include "board_fixture.h"
 #include "kernel_like_data.h"
 #include "lzma_header.h"
+#include "lzma_decoder.h"
 #include "lzma_pack.h"
-
-// The host build of the decoder core and the symbol-level stream writer of the host decoder
-// tests, compiled in here: the board tests link neither library.
-#include "../../loader/lzma_decoder.cpp"
-#include "../host/lzma/lzma_stream_writer.cpp"
+#include "lzma_stream_writer.h"
+#include "memory_map.h"
 
 namespace {
 
@@ -122,7 +120,7 @@ TEST_P(decode_on_board, GivesWhatTheHostBuildGives) {
 
   // The host build of the decoder on the same range-coded bytes, into the same old content.
   std::vector<uint8_t> host_region = before;
-  std::vector<uint32_t> host_cells(vorn::lzma_workspace_cells(f.lc, f.lp));
+  std::vector<uint32_t> host_cells(vorn::lzma_workspace_bytes(f.lc, f.lp) / 4);
   const vorn::lzma_result host_result =
       vorn::lzma_decode(stream.data() + 13, static_cast<uint32_t>(stream.size() - 13),
                         host_region.data(), f.size, host_cells.data(), f.lc, f.lp, f.pb);

@@ -273,8 +273,10 @@ TEST(LzmaDecoder, InputAfterTheFullOutputIsNotRead) {
   EXPECT_EQ(guarded_decode(s.bytes, size, shipped).result, lzma_ok);
 }
 
-// The Part's five failure conditions, one table row each way a condition can arise: every row is
-// a data error with exactly the bytes produced before the failing symbol in place and nothing
+// The decoder's five failure conditions: (1) the input ends within the five start bytes, (2) it
+// ends within a symbol, (3) a match or rep match reaches before the first byte, (4) a short rep
+// comes with nothing produced, (5) the input ends before the last symbol's range-coder bytes are
+// all read. One table row each way a condition can arise: every row is a data error with exactly the bytes produced before the failing symbol in place and nothing
 // after them written, although the stream would go on. Where the failure is input running out,
 // one byte more gets past the failing point, so the error arises there and not earlier.
 struct failure_setup {
@@ -288,7 +290,7 @@ struct failure_setup {
 
 struct failure_case {
   std::string name;
-  int condition;  // 1 to 5, as the Part numbers them
+  int condition;  // 1 to 5, as numbered in the table below
   std::function<failure_setup()> make;
 };
 
@@ -376,7 +378,7 @@ failure_setup literals_then_cut(uint32_t literal_count, size_t cut) {
 class failure_condition : public testing::TestWithParam<failure_case> {};
 
 TEST_P(failure_condition, IsADataErrorWithTheBytesUntilThenInPlace) {
-  SCOPED_TRACE("failure condition " + std::to_string(GetParam().condition) + " of the Part");
+  SCOPED_TRACE("failure condition " + std::to_string(GetParam().condition) + "");
   const failure_setup f = GetParam().make();
   ASSERT_LE(f.in_place.size(), f.output_size);
   const decode_outcome out = guarded_decode(f.input, f.output_size, shipped);
@@ -403,7 +405,7 @@ const auto literal_symbol = [](lzma_stream_writer& w) {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, failure_condition,
+    DataError, failure_condition,
     testing::Values(
         failure_case{"1_NoInput", 1, [] { return literals_then_cut(8, 0); }},
         failure_case{"1_FourStartBytes", 1, [] { return literals_then_cut(8, 4); }},
