@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "board.h"
@@ -47,5 +48,13 @@ boot run_composed(std::span<const uint8_t> image, std::span<const uint8_t> loade
 boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config = {});
 // The default boot image, run that way.
 boot run_default(const rk50::board_config& config = {});
+
+// Test name of a parameter pair from testing::Combine over two tables of named cases.
+struct pair_name {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+  }
+};
 
 }  // namespace board_test

@@ -118,9 +118,7 @@ TEST_P(StandinKernelDirect, PrintsItsArgumentsAndThatItsCrcMatched) {
 
 INSTANTIATE_TEST_SUITE_P(Standin, StandinKernelDirect,
                          ::testing::Combine(::testing::ValuesIn(kernel_cases), ::testing::ValuesIn(args_cases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         board_test::pair_name{});
 
 // One byte of the image changed, past the head and the kernel's own code: in the filler.
 struct changed_byte_case {
@@ -153,8 +151,6 @@ TEST_P(StandinKernelChanged, PrintsThatItsCrcDidNotMatch) {
 INSTANTIATE_TEST_SUITE_P(Standin, StandinKernelChanged,
                          ::testing::Combine(::testing::Values(kernel_cases[0], kernel_cases[2]),
                                             ::testing::ValuesIn(changed_byte_cases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         board_test::pair_name{});
 
 }  // namespace

@@ -374,9 +374,7 @@ TEST_P(StartupVariables, AreZeroAndStackAndWorkspaceKeepTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupVariables,
                          ::testing::Combine(::testing::ValuesIn(entry_cases), ::testing::ValuesIn(fill_cases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         board_test::pair_name{});
 
 // ---------------------------------------------------------------------------------------------
 // The argument registers pass through untouched, and so does every register start-up does not own.
@@ -424,9 +422,7 @@ TEST_P(StartupArguments, ReachBootMainUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupArguments,
                          ::testing::Combine(::testing::ValuesIn(entry_cases), ::testing::ValuesIn(args_cases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         board_test::pair_name{});
 
 // ---------------------------------------------------------------------------------------------
 // Status: CU0 set, IE, EXL, ERL and KSU clear, everything else (BEV, IM7..IM0 among it) as at entry.
@@ -487,8 +483,6 @@ TEST_P(StartupStatus, KernelModeInterruptsMaskedRestAsAtEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupStatus,
                          ::testing::Combine(::testing::ValuesIn(entry_cases), ::testing::ValuesIn(status_cases)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+                         board_test::pair_name{});
 
 }  // namespace

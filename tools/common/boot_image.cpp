@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "elf_header.h"
 #include "memory_map.h"
 #include "tool_error.h"
 
@@ -82,15 +83,7 @@ std::vector<uint8_t> build_boot_image(std::span<const uint8_t> loader_bin) {
 
   std::vector<uint8_t> out(shdr_offset + section_count * sizeof(Elf32_Shdr), 0);
 
-  Elf32_Ehdr header{};
-  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS32;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_ident[EI_VERSION] = EV_CURRENT;
-  header.e_ident[EI_OSABI] = ELFOSABI_SYSV;
-  header.e_type = ET_EXEC;
-  header.e_machine = EM_MIPS;
-  header.e_version = EV_CURRENT;
+  Elf32_Ehdr header = mips_elf_header(ET_EXEC);
   header.e_entry = base;
   header.e_phoff = sizeof(Elf32_Ehdr);
   header.e_shoff = shdr_offset;

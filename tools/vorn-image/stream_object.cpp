@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "elf_header.h"
 #include "tool_error.h"
 
 namespace vorn {
@@ -38,15 +39,7 @@ std::vector<uint8_t> build_stream_object(std::span<const uint8_t> stream) {
   }
 
   std::vector<uint8_t> out(file_size, 0);
-  Elf32_Ehdr header{};
-  std::memcpy(header.e_ident, ELFMAG, SELFMAG);
-  header.e_ident[EI_CLASS] = ELFCLASS32;
-  header.e_ident[EI_DATA] = ELFDATA2LSB;
-  header.e_ident[EI_VERSION] = EV_CURRENT;
-  header.e_ident[EI_OSABI] = ELFOSABI_SYSV;
-  header.e_type = ET_REL;
-  header.e_machine = EM_MIPS;
-  header.e_version = EV_CURRENT;
+  Elf32_Ehdr header = mips_elf_header(ET_REL);
   header.e_shoff = static_cast<uint32_t>(shdr_offset);
   header.e_flags = loader_object_flags;
   header.e_ehsize = sizeof(Elf32_Ehdr);
