@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "kernel_like_data.h"
 #include "lzma_header.h"
 #include "lzma_decoder.h"
 #include "lzma_pack.h"
 #include "lzma_stream_writer.h"
 #include "memory_map.h"
+#include "test_data.h"
 
 namespace {
 
@@ -35,12 +35,6 @@ constexpr uint8_t ram_fill_byte = 0xA5;
 constexpr uint32_t reg_v0 = 2;
 // Bytes after the output region that must keep what they held before the run.
 constexpr uint32_t margin = 4096;
-
-std::vector<uint8_t> kernel_like(size_t size, uint64_t seed) {
-  std::vector<uint8_t> bytes(size);
-  standin::fill_kernel_like(bytes, seed);
-  return bytes;
-}
 
 uint8_t properties_byte(uint32_t lc, uint32_t lp, uint32_t pb) {
   return static_cast<uint8_t>(lc + 9 * (lp + 5 * pb));
@@ -160,7 +154,7 @@ TEST_P(decode_on_board, GivesWhatTheHostBuildGives) {
 
 // Kernel-like data packed as vorn-image packs the kernel, but with the given properties.
 decode_case packed_case(std::string name, size_t size, uint32_t lc, uint32_t lp, uint32_t pb) {
-  const auto data = [size] { return kernel_like(size, size); };
+  const auto data = [size] { return vorn::test::kernel_like_data(size, size); };
   return {std::move(name),
           [=] {
             vorn::pack_options options;
@@ -233,15 +227,6 @@ decode_case cut_case() {
                       ends[k].input_read - 1);
 }
 
-std::vector<uint8_t> random_bytes(size_t count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(count);
-  for (auto& b : bytes) {
-    b = static_cast<uint8_t>(random());
-  }
-  return bytes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Decode, decode_on_board,
     testing::Values(
@@ -260,26 +245,26 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case(
             "DistanceOneBeyondTheOutput",
             [](vorn::test::lzma_stream_writer& w) {
-              w.literals(random_bytes(1000, 8));
+              w.literals(vorn::test::random_data(1000, 8));
               w.match(500, 30);
               w.match(1031, 2);
-              w.literals(random_bytes(100, 9));
+              w.literals(vorn::test::random_data(100, 9));
             },
             1132, 1030),
         refused_case(
             "ShortRepAsTheFirstSymbol",
             [](vorn::test::lzma_stream_writer& w) {
               w.short_rep();
-              w.literals(random_bytes(100, 10));
+              w.literals(vorn::test::random_data(100, 10));
             },
             101, 0),
         refused_case(
             "EndMarkerBeforeKernelSize",
             [](vorn::test::lzma_stream_writer& w) {
-              w.literals(random_bytes(700, 11));
+              w.literals(vorn::test::random_data(700, 11));
               w.rep_match(0, 50);
               w.end_marker();
-              w.literals(random_bytes(100, 12));
+              w.literals(vorn::test::random_data(100, 12));
             },
             850, 750)),
     [](const testing::TestParamInfo<decode_case>& info) { return info.param.name; });

@@ -14,6 +14,7 @@
 #include "lzma_pack.h"
 #include "memory_map.h"
 #include "temp_dir.h"
+#include "test_data.h"
 #include "test_support.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST(BootImageReader, LlvmReadelfReadsWithoutWarnings) {
 }
 
 TEST(BootImageReader, ComposedImageOfTheRealLoader) {
-  const auto kernel = vorn::test::random_bytes(6000, 7);
+  const auto kernel = vorn::test::random_data(6000, 7);
   const auto composed = vorn::compose_kernel(kernel, vorn::pack_options{});
   ASSERT_TRUE(composed.warnings.empty());
 

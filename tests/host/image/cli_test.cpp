@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "elf_file.h"
-#include "file_io.h"
 #include "lzma_header.h"
-#include "temp_dir.h"
+#include "test_data.h"
 #include "test_support.h"
 
 namespace {
-
-using vorn::test::list_dir;
 
 std::vector<uint8_t> stream_with(uint8_t properties, uint64_t size, size_t data_bytes) {
   const auto header = vorn::encode_lzma_header({properties, 0x800000, size});
@@ -31,24 +28,11 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class VornImageCli : public ::testing::Test {
+class VornImageCli : public ::testing::Test, protected vorn::test::tool_dir {
  protected:
-  std::string path(const std::string& name) const { return dir_.file(name); }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    vorn::write_file_atomically(path(name), bytes);
-  }
-  std::vector<uint8_t> read(const std::string& name) const { return vorn::read_file(path(name)); }
-  std::vector<std::string> files() const { return list_dir(dir_.path()); }
-
-  // Runs vorn-image; arguments starting with '@' name files in the test's directory.
   vorn::test::run_result tool(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{VORN_IMAGE_TOOL};
-    for (const auto& arg : args) argv.push_back(arg.starts_with("@") ? path(arg.substr(1)) : arg);
-    return vorn::test::run(argv);
+    return run_tool(VORN_IMAGE_TOOL, args);
   }
-
- private:
-  vorn::temp_dir dir_;
 };
 
 TEST_F(VornImageCli, RefusesBrokenStreamsUnlessAllowed) {
@@ -149,7 +133,7 @@ TEST_F(VornImageCli, RefusesAWorkspaceBeyondRam) {
 }
 
 TEST_F(VornImageCli, PackOptionsReachTheHeader) {
-  const auto kernel = vorn::test::code_like_bytes(3000, 5);
+  const auto kernel = vorn::test::kernel_like_data(3000, 5);
   write("kernel", kernel);
   const auto result = tool({"pack", "@kernel", "-o", "@stream", "--lc", "0", "--lp", "4", "--pb", "4",
                             "--dict-size", "0x10000", "--preset", "1"});
@@ -173,7 +157,7 @@ TEST_F(VornImageCli, PackOptionsReachTheHeader) {
 }
 
 TEST_F(VornImageCli, WrapGivesTheComposedImage) {
-  write("kernel", vorn::test::code_like_bytes(5000, 9));
+  write("kernel", vorn::test::kernel_like_data(5000, 9));
   const auto composed = tool({"compose", "--kernel", "@kernel", "-o", "@image", "--loader-bin",
                               "@loader.bin", "--loader-elf", "@loader.elf"});
   ASSERT_EQ(composed.status, 0) << composed.err;

@@ -6,6 +6,7 @@
 
 #include "lzma_header.h"
 #include "lzma_pack.h"
+#include "test_data.h"
 #include "test_support.h"
 #include "tool_error.h"
 
@@ -65,7 +66,7 @@ TEST(LzmaPack, HeaderAndDataWithoutEndMarker) {
       {{0, 4, 4, 65536, 9}, 216},
       {{4, 0, 0, 8u << 20, 1}, 4},
   };
-  const auto kernel = vorn::test::code_like_bytes(40000, 3);
+  const auto kernel = vorn::test::kernel_like_data(40000, 3);
   for (const auto& e : examples) {
     const auto& o = e.options;
     SCOPED_TRACE("lc " + std::to_string(o.lc) + " lp " + std::to_string(o.lp) + " pb " +
@@ -91,7 +92,7 @@ TEST(LzmaPack, HeaderAndDataWithoutEndMarker) {
 }
 
 TEST(LzmaPack, IncompressibleKernel) {
-  const auto kernel = vorn::test::random_bytes(5000, 11);
+  const auto kernel = vorn::test::random_data(5000, 11);
   const auto stream = vorn::pack_kernel(kernel, {});
   EXPECT_EQ(decode_strict(stream, 1, 2, 2, kernel.size()).bytes, kernel);
 }

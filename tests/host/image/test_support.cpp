@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "file_io.h"
@@ -43,29 +42,16 @@ run_result run(const std::vector<std::string>& argv) {
           text(err_path)};
 }
 
-std::vector<uint8_t> random_bytes(size_t count, uint32_t seed) {
-  std::mt19937 generator(seed);
-  std::vector<uint8_t> bytes(count);
-  for (auto& byte : bytes) byte = static_cast<uint8_t>(generator());
-  return bytes;
+void tool_dir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  write_file_atomically(path(name), bytes);
 }
 
-std::vector<uint8_t> code_like_bytes(size_t count, uint32_t seed) {
-  std::mt19937 generator(seed);
-  const std::vector<uint8_t> phrases = random_bytes(256, seed + 1);
-  std::vector<uint8_t> bytes;
-  bytes.reserve(count);
-  while (bytes.size() < count) {
-    if (generator() % 4 == 0) {
-      bytes.push_back(static_cast<uint8_t>(generator()));
-    } else {
-      const size_t at = generator() % 240;
-      bytes.insert(bytes.end(), phrases.begin() + static_cast<std::ptrdiff_t>(at),
-                   phrases.begin() + static_cast<std::ptrdiff_t>(at + 4 + generator() % 12));
-    }
-  }
-  bytes.resize(count);
-  return bytes;
+std::vector<uint8_t> tool_dir::read(const std::string& name) const { return read_file(path(name)); }
+
+run_result tool_dir::run_tool(const std::string& program, const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{program};
+  for (const auto& arg : args) argv.push_back(arg.starts_with("@") ? path(arg.substr(1)) : arg);
+  return run(argv);
 }
 
 std::vector<std::string> list_dir(const std::string& path) {

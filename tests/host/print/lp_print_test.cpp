@@ -194,14 +194,7 @@ TEST(LpPrint, TakesTheStringArgumentOfS) {
   }
   recorded_pieces().clear();
   // The pointer and the word after it share the list's slots; what matters is the slot left.
-  const uint32_t left = [](const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    lp_Print(format, args);
-    const uint32_t next = va_arg(args, uint32_t);
-    va_end(args);
-    return next;
-  }("%s|%5s|%-2s", "a", "b", "c", 42u);
+  const uint32_t left = first_argument_left("%s|%5s|%-2s", "a", "b", "c", 42u);
   EXPECT_EQ(left, 42u);
 }
 

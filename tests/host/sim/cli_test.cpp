@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "boot_image.h"
-#include "file_io.h"
-#include "temp_dir.h"
 #include "test_support.h"
 
 namespace {
@@ -62,21 +60,11 @@ std::string lower(std::string text) {
 }
 bool contains(const std::string& text, const std::string& part) { return lower(text).find(lower(part)) != std::string::npos; }
 
-class Rk50SimCli : public ::testing::Test {
+class Rk50SimCli : public ::testing::Test, protected vorn::test::tool_dir {
  protected:
-  std::string path(const std::string& name) const { return dir_.file(name); }
-  void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    vorn::write_file_atomically(path(name), bytes);
-  }
-  // Runs rk50-sim; arguments starting with '@' name files in the test's directory.
   vorn::test::run_result sim(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{VORN_RK50_SIM};
-    for (const auto& arg : args) argv.push_back(arg.starts_with("@") ? path(arg.substr(1)) : arg);
-    return vorn::test::run(argv);
+    return run_tool(VORN_RK50_SIM, args);
   }
-
- private:
-  vorn::temp_dir dir_;
 };
 
 // No signal, no sanitizer report: whatever the input, the tool ends by itself.

@@ -1,4 +1,4 @@
-// Input data for the decoder's tests, fuzz seeds and benchmark.
+// Input data for the tests, the fuzz seeds and the benchmark.
 #pragma once
 
 #include <cstddef>
