@@ -46,3 +46,20 @@ function(vorn_target_objects out_var)
   endforeach()
   set(${out_var} ${objects} PARENT_SCOPE)
 endfunction()
+
+# vorn_link_script(OUT_VAR SOURCE): a link script (NAME.ld.S) run through the C preprocessor, so
+# that it takes its numbers from memory_map.h; OUT_VAR receives the path of NAME.ld.
+function(vorn_link_script out_var source)
+  get_filename_component(abs ${source} ABSOLUTE)
+  cmake_path(GET abs STEM LAST_ONLY name)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(
+    OUTPUT ${script}
+    COMMAND ${VORN_CLANG} --target=mipsel-unknown-none-elf -E -P -x assembler-with-cpp
+            -I${PROJECT_SOURCE_DIR}/loader -MD -MF ${script}.d -MT ${script} ${abs} -o ${script}
+    DEPENDS ${abs}
+    DEPFILE ${script}.d
+    COMMENT "Preprocessing ${name}"
+    VERBATIM)
+  set(${out_var} ${script} PARENT_SCOPE)
+endfunction()

@@ -9,6 +9,13 @@ namespace {
 
 constexpr uint32_t properties_limit = 225;  // 9 * 5 * 5: lc < 9, lp < 5, pb < 5
 
+// The variables are written in the order the loader sets them: they are plain memory that a
+// debugger or a write trace reads, and the compiler would otherwise order independent stores as it
+// likes.
+void set_variable(uint32_t& variable, uint32_t value) {
+  *static_cast<volatile uint32_t*>(&variable) = value;
+}
+
 [[noreturn]] void halt() {
   console_printf("\nSystem halted!\n");
   for (;;) __asm__ volatile("");
@@ -16,6 +23,10 @@ constexpr uint32_t properties_limit = 225;  // 9 * 5 * 5: lc < 9, lp < 5, pb < 5
 
 // Every 32-byte line that holds a byte of [base, base + size), once, ascending: write the data
 // cache back, then drop the instruction cache's copy. size is at least 1.
+// Unlike start-up's sweep, this one ends without a SYNC, and that is the hand-off as the kernel
+// expects it; do not add one. Start-up fetches boot_main from its freshly written copy right after
+// its sweep. Here the start message comes first: it goes out through uncached UART accesses, each
+// waiting for the transmitter, and the kernel's first fetched line holds only no-operation words.
 void synchronise_caches(uint32_t base, uint32_t size) {
   const uint32_t mask = ~(vorn::cache_line_size - 1);
   const uint32_t last = (base + size - 1) & mask;
@@ -51,15 +62,15 @@ extern "C" [[noreturn]] void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, ui
   console_printf("\n\nVorn boot loader for RK-50\n");
   console_printf("Copyright (C) 2026 The Vorn developers\n");
 
-  kernel_base = vorn::kernel_load_address;
-  packed_read_pos = reinterpret_cast<uint32_t>(packed_stream);
-  packed_bytes_left = static_cast<uint32_t>(loader_image_end - packed_stream);
+  set_variable(kernel_base, vorn::kernel_load_address);
+  set_variable(packed_read_pos, reinterpret_cast<uint32_t>(packed_stream));
+  set_variable(packed_bytes_left, static_cast<uint32_t>(loader_image_end - packed_stream));
 
   uint8_t properties[5];
   for (uint8_t& byte : properties) byte = static_cast<uint8_t>(next_packed_byte());
   uint32_t size = 0;
   for (uint32_t shift = 0; shift < 32; shift += 8) size |= next_packed_byte() << shift;
-  kernel_size = size;
+  set_variable(kernel_size, size);
   for (int i = 0; i < 4; ++i) next_packed_byte();  // upper half of the size field
 
   uint32_t p = properties[0];
@@ -73,14 +84,14 @@ extern "C" [[noreturn]] void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, ui
     __asm__("" : "+r"(p));
     ++pb;
   }
-  lzma_pb = pb;
+  set_variable(lzma_pb, pb);
   uint32_t lp = 0;
   for (; p >= 9; p -= 9) {
     __asm__("" : "+r"(p));
     ++lp;
   }
-  lzma_lp = lp;
-  lzma_lc = p;
+  set_variable(lzma_lp, lp);
+  set_variable(lzma_lc, p);
 
   // An empty kernel, or one beyond its room, would have the decoder write over the running
   // loader and its stream.
@@ -90,7 +101,7 @@ extern "C" [[noreturn]] void boot_main(uint32_t a0, uint32_t a1, uint32_t a2, ui
   }
 
   console_printf("Decompressing kernel... ");
-  lzma_probs = reinterpret_cast<uint32_t>(stack_top);
+  set_variable(lzma_probs, reinterpret_cast<uint32_t>(stack_top));
   if (lzma_decode_kernel() != vorn::lzma_ok) {
     console_printf("failed, ");
     console_printf("data error!\n");

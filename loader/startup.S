@@ -3,36 +3,26 @@
 # fetch, clears the eight variables, sets the stack and jumps to boot_main at its link address.
 # Uses temporaries only: a0..a3 reach boot_main as the firmware left them.
 
-#define CP0_COUNT    $9
-#define CP0_COMPARE  $11
-#define CP0_STATUS   $12
-#define CP0_CAUSE    $13
-#define CP0_WATCHLO  $18
-#define CP0_WATCHHI  $19
-
-#define STATUS_SET   0x1000001F   /* CU0 and the five low bits ... */
-#define STATUS_FLIP  0x0000001F   /* ... of which the low five are then cleared: IE, EXL, ERL, KSU */
-
-#define CACHE_D_HIT_WB_INV  0x15
-#define CACHE_I_HIT_INV     0x10
-#define LINE_MASK           -32
+#include "memory_map.h"
 
         .set    noreorder
         .set    noat
         .section .vorn.entry, "ax", @progbits
         .globl  startup
 startup:
-        mtc0    $zero, CP0_WATCHLO, 0
-        mtc0    $zero, CP0_WATCHHI, 0
-        mtc0    $zero, CP0_CAUSE, 0
-        mfc0    $t0, CP0_STATUS, 0
-        li      $t1, STATUS_SET
+        mtc0    $zero, CP0(MIPS_CP0_WATCHLO), MIPS_CP0_SELECT
+        mtc0    $zero, CP0(MIPS_CP0_WATCHHI), MIPS_CP0_SELECT
+        mtc0    $zero, CP0(MIPS_CP0_CAUSE), MIPS_CP0_SELECT
+        mfc0    $t0, CP0(MIPS_CP0_STATUS), MIPS_CP0_SELECT
+        # Status := (Status OR (CU0 | mode bits)) XOR mode bits: CU0 set, the mode bits clear, the rest
+        # as the firmware left it.
+        li      $t1, MIPS_STATUS_CU0 | MIPS_STATUS_MODE_BITS
         or      $t0, $t0, $t1
-        xori    $t0, $t0, STATUS_FLIP
-        mtc0    $t0, CP0_STATUS, 0
+        xori    $t0, $t0, MIPS_STATUS_MODE_BITS
+        mtc0    $t0, CP0(MIPS_CP0_STATUS), MIPS_CP0_SELECT
         ehb
-        mtc0    $zero, CP0_COUNT, 0
-        mtc0    $zero, CP0_COMPARE, 0
+        mtc0    $zero, CP0(MIPS_CP0_COUNT), MIPS_CP0_SELECT
+        mtc0    $zero, CP0(MIPS_CP0_COMPARE), MIPS_CP0_SELECT
         ehb
 
         # Running address: ra receives where `here` runs, t2 holds where it is linked.
@@ -59,15 +49,18 @@ copy_word:
 
         # Write the copy back from the data cache and drop stale instruction-cache lines.
         la      $t4, startup
-        li      $t8, LINE_MASK
+        li      $t8, -MIPS_CACHE_LINE_SIZE
         and     $t4, $t4, $t8
         and     $t6, $t6, $t8
 sync_line:
-        cache   CACHE_D_HIT_WB_INV, 0($t4)
-        cache   CACHE_I_HIT_INV, 0($t4)
-        addiu   $t4, $t4, 32
+        cache   MIPS_CACHE_D_HIT_WRITEBACK_INVALIDATE, 0($t4)
+        cache   MIPS_CACHE_I_HIT_INVALIDATE, 0($t4)
+        addiu   $t4, $t4, MIPS_CACHE_LINE_SIZE
         bne     $t4, $t6, sync_line
         nop
+        # The next code to run, boot_main, is fetched from the lines just written back: the SYNC
+        # lets every write-back complete before that fetch. (The kernel's sweep in boot_main ends
+        # without one; see synchronise_caches there.)
         sync
 
 clear_variables:
@@ -79,7 +72,7 @@ clear_word:
         bne     $t4, $t6, clear_word
         nop
 
-        la      $sp, stack_top - 16
+        la      $sp, stack_top - VORN_STACK_RESERVE
         la      $t9, boot_main
         jr      $t9
         nop

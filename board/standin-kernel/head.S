@@ -3,6 +3,7 @@
 # device-tree marker and a minimal flattened device tree, then the build stamp.
 
 #include "kernel_data.h"
+#include "memory_map.h"
 
         .set    noreorder
         .set    noat
@@ -44,8 +45,8 @@ standin_stamp:
         .section .text.kernel_entry, "ax", @progbits
         .globl  kernel_entry
 kernel_entry:
-        li      $t0, 0x10000000         # CU0, kernel mode, interrupts off
-        mtc0    $t0, $12, 0
+        li      $t0, MIPS_STATUS_CU0    # CU0, kernel mode, interrupts off
+        mtc0    $t0, CP0(MIPS_CP0_STATUS), MIPS_CP0_SELECT
         ehb
         # Own data and stack lie above the image, whose size is only known from the stamp.
         la      $t0, standin_stamp

@@ -19,8 +19,6 @@ struct kernel_data {
 };
 static_assert(sizeof(kernel_data) + 0x800 < KERNEL_DATA_SIZE, "room for the stack");
 
-inline constexpr uint32_t load_address = 0x80001000u;
-
 }  // namespace standin
 
 extern "C" const standin::stamp standin_stamp;

@@ -3,6 +3,7 @@
 #include "elf_file.h"
 #include "kernel_like_data.h"
 #include "memory_map.h"
+#include "numbers.h"
 #include "standin_stamp.h"
 #include "tool_error.h"
 
@@ -12,7 +13,7 @@ std::vector<uint8_t> make_kernel_image(std::span<const uint8_t> linked_elf, cons
                                        uint64_t size, uint64_t seed) {
   const vorn::elf_segment segment = vorn::read_single_load_segment(linked_elf, name);
   if (segment.vaddr != vorn::kernel_load_address)
-    throw vorn::tool_error(name + ": not linked at the kernel load address 0x80001000");
+    throw vorn::tool_error(name + ": not linked at the kernel load address " + vorn::hex(vorn::kernel_load_address));
   const auto stamp_address = vorn::find_elf_symbol(linked_elf, "standin_stamp");
   if (!stamp_address) throw vorn::tool_error(name + ": no symbol standin_stamp");
 

@@ -1,12 +1,13 @@
 // The stand-in kernel's main routine: reports the four entry arguments and whether the image that
 // was handed over is the one that was built, then stops.
 #include "kernel_data.h"
+#include "memory_map.h"
 #include "uart.h"
 
 namespace {
 
 standin::kernel_data* data() {
-  const uint32_t end = standin::load_address + standin_stamp.image_size;
+  const uint32_t end = vorn::kernel_load_address + standin_stamp.image_size;
   return reinterpret_cast<standin::kernel_data*>((end + 15u) & ~15u);
 }
 
@@ -20,10 +21,10 @@ void build_crc_table(uint32_t* table) {
 
 // CRC-32 of the image with the stamp's CRC word read as zero.
 uint32_t image_crc(const uint32_t* table) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(standin::load_address);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(vorn::kernel_load_address);
   const uint32_t size = standin_stamp.image_size;
   const uint32_t crc_offset =
-      reinterpret_cast<uint32_t>(&standin_stamp.crc) - standin::load_address;
+      reinterpret_cast<uint32_t>(&standin_stamp.crc) - vorn::kernel_load_address;
   uint32_t c = 0xFFFFFFFFu;
   for (uint32_t i = 0; i < size; ++i) {
     const uint8_t b = (i - crc_offset < 4u) ? 0 : bytes[i];

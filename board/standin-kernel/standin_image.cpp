@@ -3,7 +3,6 @@
 // writes the raw image and, on request, a bootable ELF of it for direct boots on the board.
 #include <getopt.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,23 +11,23 @@
 #include "boot_image.h"
 #include "file_io.h"
 #include "kernel_image.h"
+#include "numbers.h"
 
 namespace {
 
-[[noreturn]] void usage(const char* message) {
-  std::fprintf(stderr,
-               "standin-image: %s\n"
-               "usage: standin-image KERNEL_ELF -o IMAGE [--size BYTES] [--elf FILE] [--seed N]\n",
-               message);
+const char usage_text[] =
+    "usage: standin-image KERNEL_ELF -o IMAGE [--size BYTES] [--elf FILE] [--seed N]\n"
+    "       standin-image -h | --help\n";
+
+[[noreturn]] void usage(const std::string& message) {
+  std::fprintf(stderr, "standin-image: %s\n%s", message.c_str(), usage_text);
   std::exit(2);
 }
 
-uint64_t parse_number(const char* text, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 0);
-  if (errno != 0 || end == text || *end != '\0') usage((std::string("bad ") + what + ": " + text).c_str());
-  return value;
+uint64_t option_number(const char* text, const char* what) {
+  const auto value = vorn::parse_number(text);
+  if (!value) usage(std::string("bad ") + what + " '" + text + "' (decimal, or hexadecimal with 0x)");
+  return *value;
 }
 
 }  // namespace
@@ -41,13 +40,15 @@ int main(int argc, char** argv) {
                                    {"size", required_argument, nullptr, 's'},
                                    {"elf", required_argument, nullptr, 'e'},
                                    {"seed", required_argument, nullptr, 'r'},
+                                   {"help", no_argument, nullptr, 'h'},
                                    {nullptr, 0, nullptr, 0}};
-  for (int c; (c = getopt_long(argc, argv, "o:", options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "o:h", options, nullptr)) != -1;) {
     switch (c) {
       case 'o': output = optarg; break;
-      case 's': size = parse_number(optarg, "size"); break;
+      case 's': size = option_number(optarg, "size"); break;
       case 'e': elf_output = optarg; break;
-      case 'r': seed = parse_number(optarg, "seed"); break;
+      case 'r': seed = option_number(optarg, "seed"); break;
+      case 'h': std::fputs(usage_text, stdout); return 0;
       default: usage("unknown option");
     }
   }

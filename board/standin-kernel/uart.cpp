@@ -1,11 +1,13 @@
 #include "uart.h"
 
+#include "memory_map.h"
+
 namespace standin {
 namespace {
 
-constexpr uint32_t uart_thr = 0xBE000C00u;
-constexpr uint32_t uart_lsr = 0xBE000C14u;
-constexpr uint32_t lsr_transmitter_empty = 0x40u;
+constexpr uint32_t uart_thr = vorn::uart_register(vorn::uart::reg_thr);
+constexpr uint32_t uart_lsr = vorn::uart_register(vorn::uart::reg_lsr);
+constexpr uint32_t lsr_transmitter_empty = vorn::uart::lsr_temt;
 
 volatile uint32_t& reg(uint32_t address) { return *reinterpret_cast<volatile uint32_t*>(address); }
 

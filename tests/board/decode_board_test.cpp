@@ -25,7 +25,7 @@
 #include "lzma_decoder.h"
 #include "lzma_pack.h"
 #include "lzma_stream_writer.h"
-#include "memory_map.h"
+#include "loader_map.h"
 #include "test_data.h"
 
 namespace {

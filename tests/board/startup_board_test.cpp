@@ -15,7 +15,7 @@
 
 #include "board_fixture.h"
 #include "lzma_pack.h"
-#include "memory_map.h"
+#include "loader_map.h"
 
 namespace {
 

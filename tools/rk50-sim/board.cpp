@@ -10,7 +10,7 @@
 
 #include "elf_file.h"
 #include "instruction_scan.h"
-#include "memory_map.h"
+#include "loader_map.h"
 #include "tool_error.h"
 
 namespace rk50 {

@@ -13,6 +13,7 @@
 #include "elf_file.h"
 #include "file_io.h"
 #include "memory_map.h"
+#include "numbers.h"
 #include "report.h"
 #include "tool_error.h"
 
@@ -30,22 +31,23 @@ const char usage_text[] =
     "usage: rk50-sim IMAGE [--args A0,A1,A2,A3] [--load-address ADDR] [--status WORD]\n"
     "                [--ram-fill BYTE|random:SEED] [--uart-delay POLLS] [--max-instructions N]\n"
     "                [--stop-at SYMBOL|ADDR] [--run-kernel] [--check-writes] [--count-instructions]\n"
-    "                [--symbols LINKED_ELF] [--dump ADDR:LENGTH:FILE] [--report FILE]\n";
+    "                [--symbols LINKED_ELF] [--dump ADDR:LENGTH:FILE] [--report FILE]\n"
+    "       rk50-sim -h | --help\n";
 
 struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-uint64_t parse_number(const std::string& text, uint64_t max, const char* what) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') {
-    throw usage_error(std::string(what) + ": '" + text + "' is not a number");
+// -h or --help: the usage goes to standard output and the run succeeds.
+struct help_requested {};
+
+uint64_t option_number(const std::string& text, uint64_t max, const char* what) {
+  const auto value = vorn::parse_number(text, max);
+  if (!value) {
+    throw usage_error(std::string(what) + ": '" + text +
+                      "' is not a number up to " + std::to_string(max) + " (decimal, or hexadecimal with 0x)");
   }
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0') throw usage_error(std::string(what) + ": '" + text + "' is not a number");
-  if (value > max) throw usage_error(std::string(what) + ": " + text + " is too large");
-  return value;
+  return *value;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -77,7 +79,7 @@ struct options {
 options parse(int argc, char** argv) {
   enum {
     opt_args = 256, opt_load, opt_status, opt_fill, opt_delay, opt_max, opt_stop, opt_run_kernel,
-    opt_check_writes, opt_count, opt_symbols, opt_dump, opt_report, opt_help
+    opt_check_writes, opt_count, opt_symbols, opt_dump, opt_report
   };
   static const option table[] = {
       {"args", required_argument, nullptr, opt_args},
@@ -93,43 +95,43 @@ options parse(int argc, char** argv) {
       {"symbols", required_argument, nullptr, opt_symbols},
       {"dump", required_argument, nullptr, opt_dump},
       {"report", required_argument, nullptr, opt_report},
-      {"help", no_argument, nullptr, opt_help},
+      {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   options result;
   optind = 1;
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, "", table, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, "h", table, nullptr)) != -1) {
     const std::string value = optarg != nullptr ? optarg : "";
     switch (c) {
       case opt_args: {
         const auto parts = split(value, ',');
         if (parts.size() != 4) throw usage_error("--args: four words A0,A1,A2,A3 expected");
         for (size_t i = 0; i < 4; ++i) {
-          result.config.args[i] = static_cast<uint32_t>(parse_number(parts[i], 0xFFFFFFFFu, "--args"));
+          result.config.args[i] = static_cast<uint32_t>(option_number(parts[i], 0xFFFFFFFFu, "--args"));
         }
         break;
       }
       case opt_load:
-        result.config.load_address = static_cast<uint32_t>(parse_number(value, 0xFFFFFFFFu, "--load-address"));
+        result.config.load_address = static_cast<uint32_t>(option_number(value, 0xFFFFFFFFu, "--load-address"));
         break;
       case opt_status:
-        result.config.status = static_cast<uint32_t>(parse_number(value, 0xFFFFFFFFu, "--status"));
+        result.config.status = static_cast<uint32_t>(option_number(value, 0xFFFFFFFFu, "--status"));
         break;
       case opt_fill:
         if (value.rfind("random:", 0) == 0) {
           result.config.fill.random = true;
-          result.config.fill.seed = parse_number(value.substr(7), UINT64_MAX, "--ram-fill");
+          result.config.fill.seed = option_number(value.substr(7), UINT64_MAX, "--ram-fill");
         } else {
-          result.config.fill.byte = static_cast<uint8_t>(parse_number(value, 0xFF, "--ram-fill"));
+          result.config.fill.byte = static_cast<uint8_t>(option_number(value, 0xFF, "--ram-fill"));
         }
         break;
       case opt_delay:
-        result.config.uart_delay = static_cast<uint32_t>(parse_number(value, 0xFFFFFFFFu, "--uart-delay"));
+        result.config.uart_delay = static_cast<uint32_t>(option_number(value, 0xFFFFFFFFu, "--uart-delay"));
         break;
       case opt_max:
-        result.config.max_instructions = parse_number(value, UINT64_MAX, "--max-instructions");
+        result.config.max_instructions = option_number(value, UINT64_MAX, "--max-instructions");
         if (result.config.max_instructions == 0) throw usage_error("--max-instructions: must be above 0");
         break;
       case opt_stop: result.stop_at = value; break;
@@ -140,13 +142,13 @@ options parse(int argc, char** argv) {
       case opt_dump: {
         const auto parts = split(value, ':');
         if (parts.size() != 3 || parts[2].empty()) throw usage_error("--dump: ADDR:LENGTH:FILE expected");
-        result.dumps.push_back({static_cast<uint32_t>(parse_number(parts[0], 0xFFFFFFFFu, "--dump")),
-                                static_cast<uint32_t>(parse_number(parts[1], 0xFFFFFFFFu, "--dump")),
+        result.dumps.push_back({static_cast<uint32_t>(option_number(parts[0], 0xFFFFFFFFu, "--dump")),
+                                static_cast<uint32_t>(option_number(parts[1], 0xFFFFFFFFu, "--dump")),
                                 parts[2]});
         break;
       }
       case opt_report: result.report = value; break;
-      case opt_help: throw usage_error("");
+      case 'h': throw help_requested{};
       default:
         throw usage_error(std::string("unknown or incomplete option '") + argv[optind - 1] + "'");
     }
@@ -169,7 +171,7 @@ void apply_symbols(options& opts, const std::vector<uint8_t>& image) {
       opts.config.stop_at = *named;
     } else {
       try {
-        opts.config.stop_at = static_cast<uint32_t>(parse_number(opts.stop_at, 0xFFFFFFFFu, "--stop-at"));
+        opts.config.stop_at = static_cast<uint32_t>(option_number(opts.stop_at, 0xFFFFFFFFu, "--stop-at"));
       } catch (const usage_error&) {
         throw usage_error("--stop-at: no symbol '" + opts.stop_at + "' and not an address");
       }
@@ -204,8 +206,11 @@ int run_cli(int argc, char** argv) {
   options opts;
   try {
     opts = parse(argc, argv);
+  } catch (const help_requested&) {
+    std::fputs(usage_text, stdout);
+    return exit_done;
   } catch (const usage_error& error) {
-    if (*error.what() != '\0') std::fprintf(stderr, "rk50-sim: %s\n", error.what());
+    std::fprintf(stderr, "rk50-sim: %s\n", error.what());
     std::fputs(usage_text, stderr);
     return exit_usage;
   }

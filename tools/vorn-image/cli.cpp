@@ -14,6 +14,7 @@
 #include "file_io.h"
 #include "image_limits.h"
 #include "lzma_pack.h"
+#include "numbers.h"
 #include "tool_error.h"
 
 namespace vorn {
@@ -24,16 +25,21 @@ constexpr const char* usage_text =
     "[--preset 0-9]\n"
     "       vorn-image wrap LINKED_LOADER_ELF -o IMAGE [--loader-bin FILE]\n"
     "       vorn-image compose (--kernel FILE [pack options] | --stream FILE) -o IMAGE\n"
-    "                          [--loader-bin FILE] [--loader-elf FILE] [--allow-invalid]\n";
+    "                          [--loader-bin FILE] [--loader-elf FILE] [--allow-invalid]\n"
+    "       vorn-image -h | --help\n";
 
 struct usage_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// -h or --help, anywhere: the usage goes to standard output and the run succeeds.
+struct help_requested {};
+
 enum command { cmd_pack = 1, cmd_wrap = 2, cmd_compose = 4 };
 
 enum option_id : int {
   opt_output = 'o',
+  opt_help = 'h',
   opt_lc = 256,
   opt_lp,
   opt_pb,
@@ -55,6 +61,7 @@ struct option_row {
 
 constexpr option_row option_rows[] = {
     {"output", required_argument, opt_output, cmd_pack | cmd_wrap | cmd_compose},
+    {"help", no_argument, opt_help, cmd_pack | cmd_wrap | cmd_compose},
     {"lc", required_argument, opt_lc, cmd_pack | cmd_compose},
     {"lp", required_argument, opt_lp, cmd_pack | cmd_compose},
     {"pb", required_argument, opt_pb, cmd_pack | cmd_compose},
@@ -75,19 +82,13 @@ struct arguments {
   bool allow_invalid = false;
 };
 
-uint32_t parse_number(std::string_view text, const char* option) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
+uint32_t option_number(const char* text, const char* option) {
+  const auto value = vorn::parse_number(text, UINT32_MAX);
+  if (!value) {
+    throw usage_error(std::string("--") + option + " needs a number below 2^32 (decimal, or hexadecimal with 0x), not '" +
+                      text + "'");
   }
-  uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-    throw usage_error(std::string("--") + option + " needs a number below 2^32, not '" +
-                      std::string(text) + "'");
-  }
-  return value;
+  return static_cast<uint32_t>(*value);
 }
 
 arguments parse(unsigned cmd, int argc, char** argv) {
@@ -102,21 +103,22 @@ arguments parse(unsigned cmd, int argc, char** argv) {
   optind = 1;
   for (;;) {
     int index = -1;
-    const int id = getopt_long(argc, argv, ":o:", table.data(), &index);
+    const int id = getopt_long(argc, argv, ":o:h", table.data(), &index);
     if (id == -1) break;
     const char* value = optarg;
     const char* name = index >= 0 ? table[static_cast<size_t>(index)].name : "output";
     switch (id) {
       case opt_output: args.output = value; break;
-      case opt_lc: args.pack.lc = parse_number(value, name); args.pack_options_given = true; break;
-      case opt_lp: args.pack.lp = parse_number(value, name); args.pack_options_given = true; break;
-      case opt_pb: args.pack.pb = parse_number(value, name); args.pack_options_given = true; break;
+      case opt_help: throw help_requested{};
+      case opt_lc: args.pack.lc = option_number(value, name); args.pack_options_given = true; break;
+      case opt_lp: args.pack.lp = option_number(value, name); args.pack_options_given = true; break;
+      case opt_pb: args.pack.pb = option_number(value, name); args.pack_options_given = true; break;
       case opt_dict_size:
-        args.pack.dict_size = parse_number(value, name);
+        args.pack.dict_size = option_number(value, name);
         args.pack_options_given = true;
         break;
       case opt_preset:
-        args.pack.preset = parse_number(value, name);
+        args.pack.preset = option_number(value, name);
         if (args.pack.preset > 9) throw usage_error("--preset must be one of 0..9");
         args.pack_options_given = true;
         break;
@@ -189,6 +191,7 @@ int vorn_image_main(int argc, char** argv) {
   try {
     if (argc < 2) throw usage_error("no command given");
     const std::string_view name = argv[1];
+    if (name == "-h" || name == "--help") throw help_requested{};
     const unsigned cmd = name == "pack"      ? cmd_pack
                          : name == "wrap"    ? cmd_wrap
                          : name == "compose" ? cmd_compose
@@ -200,6 +203,9 @@ int vorn_image_main(int argc, char** argv) {
       case cmd_wrap: run_wrap(args); break;
       default: run_compose(args); break;
     }
+    return 0;
+  } catch (const help_requested&) {
+    std::fputs(usage_text, stdout);
     return 0;
   } catch (const usage_error& error) {
     std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);

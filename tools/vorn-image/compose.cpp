@@ -9,16 +9,11 @@
 #include "image_limits.h"
 #include "loader_link.h"
 #include "memory_map.h"
+#include "numbers.h"
 #include "tool_error.h"
 
 namespace vorn {
 namespace {
-
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
 
 // Appends the messages of FROM that TO does not hold yet.
 void append_new(std::vector<std::string>& to, std::vector<std::string>& from) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "lzma_header.h"
-#include "memory_map.h"
+#include "loader_map.h"
 
 namespace vorn {
 namespace {
@@ -62,11 +62,11 @@ std::vector<std::string> check_stream(std::span<const uint8_t> stream) {
 
 std::vector<std::string> check_loader_image(uint64_t image_bytes, std::span<const uint8_t> stream) {
   std::vector<std::string> broken;
-  if (image_bytes > loader_image_limit) {
+  if (image_bytes > kernel_room) {
     broken.push_back(format("loader image of %" PRIu64 " bytes exceeds its limit of %" PRIu32
                             " bytes (the loaded segment from 0x%08" PRIX32
                             " must end at or below 0x%08" PRIX32 ")",
-                            image_bytes, loader_image_limit, kernel_load_address,
+                            image_bytes, kernel_room, kernel_load_address,
                             loader_link_address));
   }
   // The workspace's size depends on lc and lp; without a usable properties byte there is none.

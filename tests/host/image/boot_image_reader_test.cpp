@@ -12,7 +12,7 @@
 #include "elf_file.h"
 #include "file_io.h"
 #include "lzma_pack.h"
-#include "memory_map.h"
+#include "loader_map.h"
 #include "temp_dir.h"
 #include "test_data.h"
 #include "test_support.h"

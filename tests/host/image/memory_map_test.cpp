@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "memory_map.h"
+#include "loader_map.h"
 
 namespace {
 

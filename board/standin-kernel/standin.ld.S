@@ -1,6 +1,8 @@
 /* The stand-in kernel: one loadable segment at the kernel load address, head first. Its data lies
  * above the (padded) image and is found at run time from the stamp, so the image has no writable
- * section. */
+ * section. Run through the C preprocessor: the load address is memory_map.h's. */
+#include "memory_map.h"
+
 OUTPUT_FORMAT("elf32-tradlittlemips")
 OUTPUT_ARCH(mips)
 ENTRY(kernel_head)
@@ -12,7 +14,7 @@ PHDRS
 
 SECTIONS
 {
-  . = 0x80001000;
+  . = VORN_KERNEL_LOAD_ADDRESS;
   .text : {
     KEEP(*(.head))
     *(.text .text.*)
@@ -30,6 +32,6 @@ SECTIONS
   }
 }
 
-ASSERT(kernel_head == 0x80001000, "the head must be the image's first byte")
+ASSERT(kernel_head == VORN_KERNEL_LOAD_ADDRESS, "the head must be the image's first byte")
 ASSERT(kernel_entry - kernel_head > 0, "entry after the head")
 ASSERT(SIZEOF(.writable) == 0, "the stand-in kernel keeps its data above the image")

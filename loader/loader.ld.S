@@ -1,7 +1,9 @@
 /* The loader's link: one loadable segment at the link address holding the entry code first, the
  * rest of the code, the constant strings, and the LZMA stream as the very last bytes. Everything
  * beyond the image (the variables, the stack, the decoder's workspace) is given an address here
- * and holds no bytes in the image. */
+ * and holds no bytes in the image. Run through the C preprocessor: the numbers are memory_map.h's.
+ */
+#include "memory_map.h"
 
 OUTPUT_FORMAT("elf32-tradlittlemips")
 OUTPUT_ARCH(mips)
@@ -14,7 +16,7 @@ PHDRS
 
 SECTIONS
 {
-  . = 0x82000000;
+  . = VORN_LOADER_LINK_ADDRESS;
 
   .text : {
     KEEP(*(.vorn.entry))
@@ -37,18 +39,18 @@ SECTIONS
   }
 }
 
-/* The image's size taken up to a multiple of 32, plus 512 KiB: the copy region ends here. */
-bss_start = ALIGN(loader_image_end, 32) + 0x80000;
-packed_bytes_left = bss_start + 0;
-packed_read_pos   = bss_start + 4;
-lzma_lc           = bss_start + 8;
-lzma_lp           = bss_start + 12;
-lzma_pb           = bss_start + 16;
-lzma_probs        = bss_start + 20;
-kernel_size       = bss_start + 24;
-kernel_base       = bss_start + 28;
-bss_end = bss_start + 32;
-stack_top = bss_end + 0x2000;
+/* The image's size taken up to whole cache lines, plus the copy tail: the copy region ends here. */
+bss_start = ALIGN(loader_image_end, MIPS_CACHE_LINE_SIZE) + VORN_COPY_TAIL;
+packed_bytes_left = bss_start + 4 * VORN_VAR_PACKED_BYTES_LEFT;
+packed_read_pos   = bss_start + 4 * VORN_VAR_PACKED_READ_POS;
+lzma_lc           = bss_start + 4 * VORN_VAR_LZMA_LC;
+lzma_lp           = bss_start + 4 * VORN_VAR_LZMA_LP;
+lzma_pb           = bss_start + 4 * VORN_VAR_LZMA_PB;
+lzma_probs        = bss_start + 4 * VORN_VAR_LZMA_PROBS;
+kernel_size       = bss_start + 4 * VORN_VAR_KERNEL_SIZE;
+kernel_base       = bss_start + 4 * VORN_VAR_KERNEL_BASE;
+bss_end = bss_start + VORN_VARIABLES_SIZE;
+stack_top = bss_end + VORN_STACK_SIZE;
 
-ASSERT(startup == 0x82000000, "startup must be the image's first byte")
+ASSERT(startup == VORN_LOADER_LINK_ADDRESS, "startup must be the image's first byte")
 ASSERT(SIZEOF(.writable) == 0, "the loader must not have writable data: only the eight variables are writable")
