@@ -10,6 +10,7 @@
 
 #include "boot_image.h"
 #include "file_io.h"
+#include "memory_map.h"
 #include "kernel_image.h"
 #include "numbers.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
 
   try {
     const std::string input = argv[optind];
-    const std::vector<uint8_t> image = standin::make_kernel_image(vorn::read_file(input), input, size, seed);
+    const std::vector<uint8_t> image = standin::make_kernel_image(vorn::read_file(input, vorn::kernel_room), input, size, seed);
     vorn::write_file_atomically(output, image);
     if (!elf_output.empty()) vorn::write_file_atomically(elf_output, vorn::build_boot_image(image));
   } catch (const std::exception& error) {

@@ -9,7 +9,7 @@
 
 namespace board_test {
 
-std::vector<uint8_t> file_bytes(const std::string& path) { return vorn::read_file(path); }
+std::vector<uint8_t> file_bytes(const std::string& path) { return vorn::read_file(path, vorn::ram_size); }
 
 const std::vector<uint8_t>& default_image() {
   static const auto bytes = file_bytes(VORN_BOOT_IMAGE);

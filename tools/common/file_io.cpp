@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -45,18 +46,25 @@ class unique_fd {
 
 }  // namespace
 
-std::vector<uint8_t> read_file(const std::string& path) {
+std::vector<uint8_t> read_file(const std::string& path, uint64_t limit) {
   unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) fail(path, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) fail(path, errno);
   if (S_ISDIR(info.st_mode)) fail(path, EISDIR);
+  const auto too_large = [&] {
+    throw tool_error(path + ": larger than the limit of " + std::to_string(limit) + " bytes");
+  };
+  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) too_large();
 
-  // Sized from the file when it has a size; grown for pipes and the like.
+  // Sized from the file when it has a size; grown for pipes and the like, up to one byte past the
+  // limit, which is enough to tell that the input is too large.
+  const size_t cap = static_cast<size_t>(std::min<uint64_t>(limit, SIZE_MAX - 1)) + 1;
   std::vector<uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0);
   size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) bytes.resize(std::max<size_t>(65536, 2 * done));
+    if (done == bytes.size()) bytes.resize(std::min(cap, std::max<size_t>(65536, 2 * done)));
+    if (done == cap) too_large();
     const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -161,7 +161,7 @@ options parse(int argc, char** argv) {
 // Symbols for --stop-at and the instruction counts: from --symbols, else from the image itself.
 void apply_symbols(options& opts, const std::vector<uint8_t>& image) {
   std::vector<uint8_t> symbol_file;
-  if (!opts.symbols.empty()) symbol_file = vorn::read_file(opts.symbols);
+  if (!opts.symbols.empty()) symbol_file = vorn::read_file(opts.symbols, vorn::ram_size);
   const std::span<const uint8_t> source = opts.symbols.empty() ? std::span<const uint8_t>(image)
                                                                 : std::span<const uint8_t>(symbol_file);
   const auto symbols = vorn::read_elf_symbols(source);
@@ -217,7 +217,7 @@ int run_cli(int argc, char** argv) {
 
   std::vector<uint8_t> image;
   try {
-    image = vorn::read_file(opts.image);
+    image = vorn::read_file(opts.image, vorn::ram_size);
   } catch (const vorn::tool_error& error) {
     std::fprintf(stderr, "rk50-sim: %s\n", error.what());
     return exit_bad_image;

@@ -12,6 +12,7 @@
 
 #include "compose.h"
 #include "file_io.h"
+#include "memory_map.h"
 #include "image_limits.h"
 #include "lzma_pack.h"
 #include "numbers.h"
@@ -150,7 +151,7 @@ void print_warnings(const std::vector<std::string>& warnings) {
 
 void run_pack(const arguments& args) {
   const std::string path = single_input(args, "KERNEL");
-  const std::vector<uint8_t> kernel = read_file(path);
+  const std::vector<uint8_t> kernel = read_file(path, ram_size);
   std::vector<std::string> unused;
   enforce_limits(check_kernel_size(kernel.size()), false, unused);
   write_file_atomically(args.output, pack_kernel(kernel, args.pack));
@@ -158,7 +159,7 @@ void run_pack(const arguments& args) {
 
 void run_wrap(const arguments& args) {
   const std::string path = single_input(args, "LINKED_LOADER_ELF");
-  const wrapped_loader wrapped = wrap_loader(read_file(path), path);
+  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_size), path);
   write_file_atomically(args.output, wrapped.image);
   if (!args.loader_bin.empty()) write_file_atomically(args.loader_bin, wrapped.loader_bin);
 }
@@ -177,8 +178,8 @@ void run_compose(const arguments& args) {
   compose_options options;
   options.allow_invalid = args.allow_invalid;
   const composed_image composed = args.kernel.empty()
-                                      ? compose_image(read_file(args.stream), options)
-                                      : compose_kernel(read_file(args.kernel), args.pack, options);
+                                      ? compose_image(read_file(args.stream, ram_size), options)
+                                      : compose_kernel(read_file(args.kernel, ram_size), args.pack, options);
   print_warnings(composed.warnings);
   write_file_atomically(args.output, composed.image);
   if (!args.loader_bin.empty()) write_file_atomically(args.loader_bin, composed.loader_bin);

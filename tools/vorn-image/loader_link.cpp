@@ -1,6 +1,7 @@
 #include "loader_link.h"
 
 #include "file_io.h"
+#include "memory_map.h"
 #include "run_program.h"
 #include "stream_object.h"
 #include "temp_dir.h"
@@ -19,7 +20,7 @@ std::vector<uint8_t> link_loader(std::span<const uint8_t> stream,
   command.insert(command.end(), objects.begin(), objects.end());
   command.insert(command.end(), {stream_object, "-o", linked});
   run_program(command);
-  return read_file(linked);
+  return read_file(linked, ram_size);
 }
 
 }  // namespace vorn

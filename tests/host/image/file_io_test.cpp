@@ -29,11 +29,11 @@ TEST(FileIo, WritesReadsAndReplaces) {
   const std::string path = dir.file("out.bin");
   const std::vector<uint8_t> first{1, 2, 3}, second(200000, 0xA5);
   vorn::write_file_atomically(path, first);
-  EXPECT_EQ(vorn::read_file(path), first);
+  EXPECT_EQ(vorn::read_file(path, 1 << 20), first);
   vorn::write_file_atomically(path, second);
-  EXPECT_EQ(vorn::read_file(path), second);
+  EXPECT_EQ(vorn::read_file(path, 1 << 20), second);
   vorn::write_file_atomically(path, {});
-  EXPECT_TRUE(vorn::read_file(path).empty());
+  EXPECT_TRUE(vorn::read_file(path, 1 << 20).empty());
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"out.bin"});
 }
 
@@ -50,8 +50,8 @@ TEST(FileIo, NewFilesGetTheUsualPermissions) {
 TEST(FileIo, ErrorsNameThePathAndTheReason) {
   const vorn::temp_dir dir;
   const std::string missing = dir.file("missing");
-  EXPECT_EQ(error_of([&] { vorn::read_file(missing); }), missing + ": No such file or directory");
-  EXPECT_EQ(error_of([&] { vorn::read_file(dir.path()); }), dir.path() + ": Is a directory");
+  EXPECT_EQ(error_of([&] { vorn::read_file(missing, 1); }), missing + ": No such file or directory");
+  EXPECT_EQ(error_of([&] { vorn::read_file(dir.path(), 1); }), dir.path() + ": Is a directory");
 
   const std::string nowhere = dir.file("no/such/dir/out");
   EXPECT_EQ(error_of([&] { vorn::write_file_atomically(nowhere, std::vector<uint8_t>{1}); }),

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "file_io.h"
+#include "memory_map.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -35,7 +36,7 @@ run_result run(const std::vector<std::string>& argv) {
   waitpid(child, &status, 0);
 
   const auto text = [](const std::string& path) {
-    const auto bytes = read_file(path);
+    const auto bytes = read_file(path, ram_size);
     return std::string(bytes.begin(), bytes.end());
   };
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text(out_path),
@@ -46,7 +47,7 @@ void tool_dir::write(const std::string& name, const std::vector<uint8_t>& bytes)
   write_file_atomically(path(name), bytes);
 }
 
-std::vector<uint8_t> tool_dir::read(const std::string& name) const { return read_file(path(name)); }
+std::vector<uint8_t> tool_dir::read(const std::string& name) const { return read_file(path(name), ram_size); }
 
 run_result tool_dir::run_tool(const std::string& program, const std::vector<std::string>& args) const {
   std::vector<std::string> argv{program};
