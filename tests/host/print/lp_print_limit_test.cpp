@@ -96,6 +96,10 @@ TEST(LpPrintLimit, LongerPiecesPrintOnlyTheFatalMessageAfterTheEarlierPiecesAndS
       {"%4294967297d", PRINT(1), {""}},
       {"%99999999999999999999c", PRINT('A'), {""}},
       {"%0000000000000000000000000000257x", PRINT(1u), {""}},
+      // A width that passes through 256 on its way to a larger one.
+      {"%2560d", PRINT(1), {""}},
+      {"%25600s", PRINT("abc"), {""}},
+      {"%-2561c", PRINT('A'), {""}},
       // The synonyms, the flags and 'l' in every combination the limit could depend on.
       {"%257D", PRINT(-1), {""}},
       {"%257U", PRINT(1u), {""}},

@@ -19,6 +19,10 @@ const PrintCase conversion_cases[] = {
      {"Starting kernel at ", "80001000", "...\n\n"}},
     {"%d", PRINT(0x80000000u), {"", "-2147483648", ""}},
     {"%d", PRINT(-1), {"", "-1", ""}},
+    // Zero is not negative, with or without a width.
+    {"%d", PRINT(0), {"", "0", ""}},
+    {"%05D", PRINT(0), {"", "00000", ""}},
+    {"%-3d|", PRINT(0), {"", "0  ", "|"}},
     {"%D", PRINT(2147483647), {"", "2147483647", ""}},
     {"%u", PRINT(0xFFFFFFFFu), {"", "4294967295", ""}},
     {"%U", PRINT(0xFFFFFFFFu), {"", "4294967295", ""}},
