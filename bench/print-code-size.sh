@@ -1,6 +1,6 @@
 #!/bin/sh
-# Prints the board code size of console output, number conversion and formatted printing
-# (Parts 6.105 to 6.107): uart_put_char, console_write, format_number, lp_Print, console_printf
+# Prints the board code size of console output, number conversion and formatted printing:
+# uart_put_char, console_write, format_number, lp_Print, console_printf
 # and the fatal path (lp_Print's fatal helper and lp_print_fatal_stop). Each function's size comes
 # from llvm-nm; the sum per object is checked against its text sections from llvm-size. The
 # printer's two constant strings are shown apart, as data.

@@ -1,9 +1,6 @@
 # Cross-compilation of the board's code (the loader and the stand-in kernel) with clang and ld.lld
 # for little-endian MIPS32 Release 2, inside the same configure as the host code.
-find_program(VORN_CLANG NAMES clang-14 clang REQUIRED)
-find_program(VORN_LD_LLD NAMES ld.lld-14 ld.lld REQUIRED)
-find_program(VORN_LLVM_READELF NAMES llvm-readelf-14 llvm-readelf)
-find_program(VORN_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump)
+# VORN_CLANG and VORN_LD_LLD come from VornDependencies.cmake.
 
 set(VORN_TARGET_FLAGS
   --target=mipsel-unknown-none-elf -march=mips32r2 -mno-abicalls -fno-pic -G0

@@ -1,0 +1,37 @@
+# What the build needs from the machine. A missing piece stops the configure with the name of the
+# Debian package that has it; ./setup.sh installs them all.
+function(vorn_missing what package)
+  message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
+                      "(./setup.sh installs every package the build and the tests need)")
+endfunction()
+
+find_package(PkgConfig QUIET)
+if(NOT PkgConfig_FOUND)
+  vorn_missing("pkg-config" pkg-config)
+endif()
+pkg_check_modules(LZMA QUIET IMPORTED_TARGET liblzma)
+if(NOT LZMA_FOUND)
+  vorn_missing("liblzma" liblzma-dev)
+endif()
+pkg_check_modules(UNICORN QUIET IMPORTED_TARGET unicorn)
+if(NOT UNICORN_FOUND)
+  vorn_missing("The Unicorn engine" libunicorn-dev)
+endif()
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  vorn_missing("GoogleTest" libgtest-dev)
+endif()
+
+# The board's compiler and linker, and llvm-readelf for the tests.
+find_program(VORN_CLANG NAMES clang-14 clang)
+if(NOT VORN_CLANG)
+  vorn_missing("clang" clang)
+endif()
+find_program(VORN_LD_LLD NAMES ld.lld-14 ld.lld)
+if(NOT VORN_LD_LLD)
+  vorn_missing("ld.lld" lld)
+endif()
+find_program(VORN_LLVM_READELF NAMES llvm-readelf-14 llvm-readelf)
+if(NOT VORN_LLVM_READELF)
+  vorn_missing("llvm-readelf" llvm)
+endif()
