@@ -1,5 +1,5 @@
 // The boot image: an ELF32 little-endian MIPS executable whose single loadable segment, loaded and
-// entered at 0x80001000, is the loader's raw image (loader.bin) byte for byte.
+// entered at the kernel load address, is the loader's raw image (loader.bin) byte for byte.
 #pragma once
 
 #include <cstdint>
