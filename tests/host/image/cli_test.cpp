@@ -75,20 +75,21 @@ TEST_F(VornImageCli, RefusesKernelsOutsideTheRoom) {
   write("big", std::vector<uint8_t>(0x1FFF001, 0));
   struct example {
     std::vector<std::string> args;
+    const char* file;  // named at the start of the message
     const char* message;
   };
   const example examples[] = {
-      {{"pack", "@empty", "-o", "@out"}, "kernel of 0 bytes: the kernel image must not be empty"},
-      {{"compose", "--kernel", "@empty", "-o", "@out"}, "kernel of 0 bytes"},
-      {{"pack", "@big", "-o", "@out", "--preset", "0"},
+      {{"pack", "@empty", "-o", "@out"}, "empty", "kernel of 0 bytes: the kernel image must not be empty"},
+      {{"compose", "--kernel", "@empty", "-o", "@out"}, "empty", "kernel of 0 bytes"},
+      {{"pack", "@big", "-o", "@out", "--preset", "0"}, "big",
        "kernel of 33550337 bytes exceeds the kernel room of 33550336 bytes (0x80001000..0x82000000)"},
-      {{"compose", "--kernel", "@big", "-o", "@out", "--preset", "0"}, "kernel of 33550337 bytes exceeds"},
+      {{"compose", "--kernel", "@big", "-o", "@out", "--preset", "0"}, "big", "kernel of 33550337 bytes exceeds"},
   };
   for (const auto& e : examples) {
     SCOPED_TRACE(e.args[0] + " " + e.args[1] + " " + e.args[2]);
     const auto result = tool(e.args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.err, std::string("vorn-image: ") + e.message)) << result.err;
+    EXPECT_TRUE(contains(result.err, "vorn-image: " + path(e.file) + ": " + e.message)) << result.err;
     EXPECT_EQ(files(), (std::vector<std::string>{"big", "empty"}));
   }
 }
@@ -151,7 +152,7 @@ TEST_F(VornImageCli, PackOptionsReachTheHeader) {
   EXPECT_EQ(default_header->dict_size, 8u << 20);
 
   const auto refused = tool({"pack", "@kernel", "-o", "@refused", "--lc", "3", "--lp", "2"});
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_TRUE(contains(refused.err, "liblzma's encoder allows lc + lp of at most 4")) << refused.err;
   EXPECT_EQ(files(), (std::vector<std::string>{"default", "kernel", "stream"}));
 }
