@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "elf_file.h"
 #include "lzma_header.h"
 #include "test_data.h"
@@ -13,27 +14,13 @@
 
 namespace {
 
-std::vector<uint8_t> stream_with(uint8_t properties, uint64_t size, size_t data_bytes) {
-  const auto header = vorn::encode_lzma_header({properties, 0x800000, size});
-  std::vector<uint8_t> stream(header.begin(), header.end());
-  stream.resize(stream.size() + data_bytes, 0x5A);
-  return stream;
-}
+using vorn::test::contains;
+using vorn::test::stream_with;
+using vorn::test::VornImageCli;
 
 bool ends_with(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tail) {
   return bytes.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), bytes.rbegin());
 }
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class VornImageCli : public ::testing::Test, protected vorn::test::tool_dir {
- protected:
-  vorn::test::run_result tool(const std::vector<std::string>& args) const {
-    return run_tool(VORN_IMAGE_TOOL, args);
-  }
-};
 
 TEST_F(VornImageCli, RefusesBrokenStreamsUnlessAllowed) {
   struct example {
@@ -192,6 +179,13 @@ TEST_F(VornImageCli, UsageErrors) {
       {"pack", "@kernel", "-o", "@out", "--lc", "one"},
       {"pack", "@kernel", "-o", "@out", "--lc", "-1"},
       {"pack", "@kernel", "-o", "@out", "--preset", "10"},
+      {"pack", "@kernel", "-o", "@out", "--lc", "9"},
+      {"pack", "@kernel", "-o", "@out", "--lp", "5"},
+      {"pack", "@kernel", "-o", "@out", "--pb", "5"},
+      {"pack", "@kernel", "-o", "@out", "--lc", "3", "--lp", "2"},
+      {"pack", "@kernel", "-o", "@out", "--dict-size", "4095"},
+      {"pack", "@kernel", "-o", "@out", "--dict-size", "0x60000001"},
+      {"compose", "--kernel", "@kernel", "-o", "@out", "--pb", "5"},
       {"pack", "@kernel", "-o", "@out", "--stream", "@kernel"},
       {"pack", "@kernel", "-o"},
       {"wrap", "@kernel", "-o", "@out", "--allow-invalid"},
@@ -203,14 +197,54 @@ TEST_F(VornImageCli, UsageErrors) {
       {"compose", "--kernel", "@kernel", "-o", "@out", "--bogus"},
   };
   for (const auto& args : examples) {
-    std::string line;
-    for (const auto& arg : args) line += arg + " ";
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(vorn::test::joined(args));
     const auto result = tool(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.starts_with("vorn-image: ")) << result.err;
     EXPECT_TRUE(contains(result.err, "\nusage: vorn-image pack KERNEL -o STREAM")) << result.err;
     EXPECT_EQ(files(), std::vector<std::string>{"kernel"});
+  }
+}
+
+// The first complaint is about what the usage line asks for first.
+TEST_F(VornImageCli, UsageErrorsNameTheFirstThingMissing) {
+  write("kernel", {1, 2, 3});
+  struct example {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const example examples[] = {
+      {{"pack"}, "expected one KERNEL, got 0 arguments"},
+      {{"wrap"}, "expected one LINKED_LOADER_ELF, got 0 arguments"},
+      {{"compose"}, "compose needs exactly one of --kernel and --stream"},
+      {{"pack", "@kernel"}, "no output file given (-o)"},
+      {{"pack", "@kernel", "--lc", "9"},
+       "lc 9, lp 2, pb 2 give no stream properties byte below 225 (lc 0..8, lp 0..4, pb 0..4)"},
+      {{"pack", "@kernel", "-o", "@out", "--dict-size", "4095"},
+       "dictionary of 4095 bytes is below liblzma's minimum of 4096"},
+      {{"pack", "@kernel", "-o", "@out", "--dict-size", "0xFFFFFFFF"},
+       "dictionary of 4294967295 bytes is above liblzma's maximum of 1610612736"},
+  };
+  for (const auto& e : examples) {
+    SCOPED_TRACE(vorn::test::joined(e.args));
+    const auto result = tool(e.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.starts_with(std::string("vorn-image: ") + e.message + "\nusage: ")) << result.err;
+  }
+}
+
+TEST_F(VornImageCli, HelpGoesToStandardOutput) {
+  const std::vector<std::vector<std::string>> examples = {
+      {"--help"}, {"-h"}, {"pack", "--help"}, {"compose", "-h"}, {"wrap", "@missing", "--help"},
+  };
+  for (const auto& args : examples) {
+    SCOPED_TRACE(vorn::test::joined(args));
+    const auto result = tool(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("usage: vorn-image pack KERNEL -o STREAM")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("       vorn-image -h | --help\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(files(), std::vector<std::string>{});
   }
 }
 
