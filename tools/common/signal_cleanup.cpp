@@ -68,25 +68,25 @@ sigset_t handled_set() {
   return set;
 }
 
-void install_handler_once() {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    action.sa_mask = handled_set();  // one clean-up at a time
-    for (const int number : handled_signals) {
-      struct sigaction previous {};
-      // A signal ignored at start stays ignored, as a shell's background job expects.
-      if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-      ::sigaction(number, &action, nullptr);
-    }
-  });
+// At every registration rather than once, so that a forked child whose dispositions were reset
+// gets the handler again.
+void install_handler() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_mask = handled_set();  // one clean-up at a time
+  for (const int number : handled_signals) {
+    struct sigaction previous {};
+    if (::sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == on_signal) continue;
+    // A signal ignored at start stays ignored, as a shell's background job expects.
+    if (previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+  }
 }
 
 }  // namespace
 
 removed_on_signal::removed_on_signal(std::string path, kind what) : path_(std::move(path)) {
-  install_handler_once();
+  install_handler();
   const std::lock_guard lock(registration);
   for (slot_ = 0; slot_ < slots.size(); ++slot_) {
     if (slots[slot_].path.load() == nullptr) break;
@@ -112,7 +112,7 @@ signals_held::signals_held() {
 signals_held::~signals_held() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
 child_on_signal::child_on_signal(pid_t child) {
-  install_handler_once();
+  install_handler();
   running_child.store(child);
 }
 

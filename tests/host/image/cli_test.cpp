@@ -248,4 +248,51 @@ TEST_F(VornImageCli, HelpGoesToStandardOutput) {
   }
 }
 
+class StandinImageCli : public ::testing::Test, protected vorn::test::tool_dir {
+ protected:
+  vorn::test::run_result tool(const std::vector<std::string>& args) const {
+    return run_tool(STANDIN_IMAGE_TOOL, args);
+  }
+};
+
+TEST_F(StandinImageCli, HelpGoesToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const auto result = tool({option});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("usage: standin-image KERNEL_ELF -o IMAGE")) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(StandinImageCli, OutputsOfOneRun) {
+  std::filesystem::copy_file(VORN_STANDIN_ELF, path("kernel.elf"));
+  struct example {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> after;
+  };
+  const example examples[] = {
+      {"both outputs, the image through a link", {"@kernel.elf", "-o", "@link", "--elf", "@direct.elf"}, 0,
+       {"direct.elf", "image", "kernel.elf", "link"}},
+      {"-o and --elf on one file", {"@kernel.elf", "-o", "@x", "--elf", "@x"}, 2, {"kernel.elf", "link"}},
+      {"-o on the input", {"@kernel.elf", "-o", "@kernel.elf"}, 2, {"kernel.elf", "link"}},
+      {"the second output impossible", {"@kernel.elf", "-o", "@link", "--elf", "@missing/direct.elf"}, 1,
+       {"kernel.elf", "link"}},
+  };
+  for (const auto& e : examples) {
+    SCOPED_TRACE(e.what);
+    for (const auto& name : files()) {
+      if (name != "kernel.elf") std::filesystem::remove(path(name));
+    }
+    std::filesystem::create_symlink("image", path("link"));
+    const auto result = tool(e.args);
+    EXPECT_EQ(result.status, e.status) << result.err;
+    EXPECT_EQ(files(), e.after);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+    if (e.status == 2) EXPECT_TRUE(contains(result.err, "\nusage: standin-image")) << result.err;
+  }
+}
+
 }  // namespace

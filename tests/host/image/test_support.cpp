@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -27,6 +28,19 @@ int status_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128
 
 }  // namespace
 
+namespace {
+
+constexpr int tool_signals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
+
+sigset_t tool_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : tool_signals) sigaddset(&set, number);
+  return set;
+}
+
+}  // namespace
+
 child_process::child_process(const std::vector<std::string>& argv) {
   const std::string out_path = capture_.file("out"), err_path = capture_.file("err");
   posix_spawn_file_actions_t actions;
@@ -35,9 +49,7 @@ child_process::child_process(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int number : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) sigaddset(&defaults, number);
+  const sigset_t defaults = tool_signal_set();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -51,6 +63,27 @@ child_process::child_process(const std::vector<std::string>& argv) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot run " + argv[0] + ": " + std::strerror(error));
+}
+
+child_process::child_process(const std::function<void()>& body) {
+  const std::string out_path = capture_.file("out"), err_path = capture_.file("err");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+  if (pid_ > 0) return;
+  for (const int number : tool_signals) signal(number, SIG_DFL);
+  const sigset_t set = tool_signal_set();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+  dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+  int status = 0;
+  try {
+    body();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    status = 1;
+  }
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 child_process::~child_process() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct run_result {
 class child_process {
  public:
   explicit child_process(const std::vector<std::string>& argv);
+  // BODY run in a forked copy of this process, which exits with 0 after it (1 on an exception).
+  explicit child_process(const std::function<void()>& body);
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;
   ~child_process();  // kills and reaps a child not waited for
@@ -45,7 +48,8 @@ run_result run(const std::vector<std::string>& argv);
 // The names in a directory, sorted.
 std::vector<std::string> list_dir(const std::string& path);
 
-// Reads from FD, opened without blocking, until COUNT bytes have come or CHILD has ended.
+// Reads from FD, opened without blocking, until COUNT bytes have come or CHILD has ended: for a
+// FIFO that the child writes to when it has reached the point a test waits for.
 std::vector<uint8_t> read_while_running(int fd, child_process& child, size_t count);
 
 // A private directory for one test and a command-line tool run on its files.
