@@ -169,10 +169,21 @@ void print_warnings(const std::vector<std::string>& warnings) {
   for (const auto& message : warnings) std::fprintf(stderr, "vorn-image: warning: %s\n", message.c_str());
 }
 
+struct input_limit {
+  uint64_t bytes;
+  const char* name;
+};
+constexpr input_limit kernel_room_limit{kernel_room, "the kernel room"};
+constexpr input_limit ram_limit{ram_size, "the board's RAM"};
+
 // --allow-invalid lets a kernel or stream beyond the kernel room through, up to the size of RAM,
 // beyond which no image of it could be loaded at all.
-uint64_t input_limit(bool allow_invalid) { return allow_invalid ? ram_size : kernel_room; }
-const char* input_limit_name(bool allow_invalid) { return allow_invalid ? "the board's RAM" : "the kernel room"; }
+input_limit kernel_or_stream_limit(bool allow_invalid) { return allow_invalid ? ram_limit : kernel_room_limit; }
+
+std::optional<output_set::output_id> optional_output(output_set& outputs, const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  return outputs.add_output(path);
+}
 
 // A regular file beyond the kernel room is refused by its size, before it is read.
 std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
@@ -182,7 +193,8 @@ std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
       throw limit_error(std::move(broken));
     }
   }
-  return file.read_all(input_limit(allow_invalid), input_limit_name(allow_invalid));
+  const input_limit limit = kernel_or_stream_limit(allow_invalid);
+  return file.read_all(limit.bytes, limit.name);
 }
 
 // A regular file too large for any loader image is refused by its size and header, before it is
@@ -192,7 +204,8 @@ std::vector<uint8_t> read_stream(const std::string& path, bool allow_invalid) {
   if (file.size() && *file.size() > kernel_room && !allow_invalid) {
     throw limit_error(check_stream_file(*file.size(), file.read_head(lzma_header_size)));
   }
-  return file.read_all(input_limit(allow_invalid), input_limit_name(allow_invalid));
+  const input_limit limit = kernel_or_stream_limit(allow_invalid);
+  return file.read_all(limit.bytes, limit.name);
 }
 
 void run_pack(const arguments& args) {
@@ -213,9 +226,9 @@ void run_wrap(const arguments& args) {
   output_set outputs;
   outputs.add_input(path);
   const auto image_out = outputs.add_output(args.output);
-  const auto bin_out = args.loader_bin.empty() ? std::nullopt : std::optional(outputs.add_output(args.loader_bin));
+  const auto bin_out = optional_output(outputs, args.loader_bin);
 
-  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_size, "the board's RAM"), path);
+  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit.bytes, ram_limit.name), path);
   outputs.write(image_out, wrapped.image);
   if (bin_out) outputs.write(*bin_out, wrapped.loader_bin);
   outputs.commit();
@@ -225,11 +238,8 @@ void run_compose(const arguments& args) {
   output_set outputs;
   outputs.add_input(args.kernel.empty() ? args.stream : args.kernel);
   const auto image_out = outputs.add_output(args.output);
-  const auto optional_output = [&](const std::string& path) {
-    return path.empty() ? std::nullopt : std::optional(outputs.add_output(path));
-  };
-  const auto bin_out = optional_output(args.loader_bin);
-  const auto elf_out = optional_output(args.loader_elf);
+  const auto bin_out = optional_output(outputs, args.loader_bin);
+  const auto elf_out = optional_output(outputs, args.loader_elf);
 
   compose_options options;
   options.allow_invalid = args.allow_invalid;
