@@ -160,12 +160,12 @@ TEST_F(VornImageFiles, FifoInputIsReadToItsEnd) {
 }
 
 // Devices read up to the input's limit; regular files refused by their size before they are
-// read: a sparse terabyte would take far too long to read.
+// read: a sparse file of 4 GiB would take long to read and more memory than the test may use.
 TEST_F(VornImageFiles, InputsAreBoundedByTheMemoryMap) {
-  const uint64_t terabyte = uint64_t{1} << 40;
+  const uint64_t huge_size = uint64_t{1} << 32;
   {
     const vorn::unique_fd huge(open(path("huge").c_str(), O_WRONLY | O_CREAT, 0644));
-    ASSERT_EQ(ftruncate(huge.get(), static_cast<off_t>(terabyte)), 0);
+    ASSERT_EQ(ftruncate(huge.get(), static_cast<off_t>(huge_size)), 0);
     const auto header = vorn::encode_lzma_header({0x6D, 0x800000, 4096});
     ASSERT_EQ(pwrite(huge.get(), header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
   }
@@ -184,13 +184,13 @@ TEST_F(VornImageFiles, InputsAreBoundedByTheMemoryMap) {
       {{"compose", "--kernel", "/dev/null", "-o", "@out"},
        "/dev/null: kernel of 0 bytes: the kernel image must not be empty"},
       {{"pack", "@huge", "-o", "@out"},
-       huge + ": kernel of 1099511627776 bytes exceeds the kernel room of 33550336 bytes (0x80001000..0x82000000)"},
+       huge + ": kernel of 4294967296 bytes exceeds the kernel room of 33550336 bytes (0x80001000..0x82000000)"},
       {{"compose", "--kernel", "@huge", "-o", "@out", "--allow-invalid"},
-       huge + ": 1099511627776 bytes, larger than the board's RAM of 268435456 bytes"},
+       huge + ": 4294967296 bytes, larger than the board's RAM of 268435456 bytes"},
       {{"compose", "--stream", "@huge", "-o", "@out"},
-       "loader image of more than 1099511627776 bytes exceeds its limit of 33550336 bytes (the loaded "
+       "loader image of more than 4294967296 bytes exceeds its limit of 33550336 bytes (the loaded "
        "segment from 0x80001000 must end at or below 0x82000000)"},
-      {{"wrap", "@huge", "-o", "@out"}, huge + ": 1099511627776 bytes, larger than the board's RAM of 268435456 bytes"},
+      {{"wrap", "@huge", "-o", "@out"}, huge + ": 4294967296 bytes, larger than the board's RAM of 268435456 bytes"},
   };
   for (const auto& e : examples) {
     SCOPED_TRACE(joined(e.args));

@@ -102,6 +102,14 @@ TEST_F(SignalCleanup, InterruptedLinkLeavesNoWorkingDirectory) {
     const auto line = vorn::test::read_while_running(ready.get(), child, 11);
     ASSERT_EQ(line.size(), 11u) << child.wait().err;
     const pid_t linker = std::atoi(std::string(line.begin(), line.end()).c_str());
+    // Should the clean-up fail to end it, it must not wait for ever all the same.
+    struct stopper {
+      pid_t pid;
+      bool gone = false;
+      ~stopper() {
+        if (!gone) kill(pid, SIGKILL);
+      }
+    } stop_linker{linker};
     const strings work = vorn::test::list_dir(path("tmp"));
     ASSERT_EQ(work.size(), 1u);
     EXPECT_EQ(vorn::test::list_dir(path("tmp/" + work[0])), (strings{"loader.elf", "stream.o"}));
@@ -113,7 +121,7 @@ TEST_F(SignalCleanup, InterruptedLinkLeavesNoWorkingDirectory) {
     const int error = errno;
     EXPECT_EQ(alive, -1);  // ended and waited for
     EXPECT_EQ(error, ESRCH);
-    if (alive == 0) kill(linker, SIGKILL);  // not to leave it waiting for ever
+    stop_linker.gone = alive == -1 && error == ESRCH;
     fs::remove(path("ready"));
   }
 }
