@@ -32,14 +32,21 @@ std::array<slot, slot_count> slots;
 std::atomic<pid_t> running_child{0};
 std::mutex registration;  // the handler never takes it
 
-void remove_registered(bool directories) {
+void remove_files() {
   for (const auto& entry : slots) {
     const char* path = entry.path.load();
-    if (path == nullptr || entry.directory.load() != directories) continue;
-    if (directories) {
-      ::rmdir(path);
-    } else {
-      ::unlink(path);
+    if (path != nullptr && !entry.directory.load()) ::unlink(path);
+  }
+}
+
+// Again as long as one goes, so that a directory inside another registered one need not come
+// first in the table.
+void remove_directories() {
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (const auto& entry : slots) {
+      const char* path = entry.path.load();
+      if (path != nullptr && entry.directory.load() && ::rmdir(path) == 0) removed = true;
     }
   }
 }
@@ -50,8 +57,8 @@ void on_signal(int signal_number) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
-  remove_registered(false);
-  remove_registered(true);
+  remove_files();
+  remove_directories();
 
   ::signal(signal_number, SIG_DFL);
   sigset_t just_this;
