@@ -14,10 +14,6 @@
 namespace vorn {
 namespace {
 
-[[noreturn]] void fail(const std::string& path, int error) {
-  throw tool_error(path + ": " + std::strerror(error));
-}
-
 // A FIFO's or device's buffer starts at this and doubles as data comes.
 constexpr size_t first_chunk = 65536;
 
@@ -27,11 +23,11 @@ input_file::input_file(std::string path) : path_(std::move(path)) {
   int raw;
   while ((raw = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
   }
-  if (raw < 0) fail(path_, errno);
+  if (raw < 0) throw file_error(path_, errno);
   fd_ = unique_fd(raw);
   struct stat info {};
-  if (::fstat(fd_.get(), &info) != 0) fail(path_, errno);
-  if (S_ISDIR(info.st_mode)) fail(path_, EISDIR);
+  if (::fstat(fd_.get(), &info) != 0) throw file_error(path_, errno);
+  if (S_ISDIR(info.st_mode)) throw file_error(path_, EISDIR);
   if (S_ISREG(info.st_mode)) size_ = static_cast<uint64_t>(info.st_size);
 }
 
@@ -42,7 +38,7 @@ std::vector<uint8_t> input_file::read_head(size_t count) const {
     const ssize_t got = ::pread(fd_.get(), head.data() + done, head.size() - done, static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(path_, errno);
+      throw file_error(path_, errno);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
@@ -69,7 +65,7 @@ std::vector<uint8_t> input_file::read_all(uint64_t limit, std::string_view limit
     const ssize_t got = ::read(fd_.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(path_, errno);
+      throw file_error(path_, errno);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);

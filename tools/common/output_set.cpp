@@ -16,10 +16,6 @@
 namespace vorn {
 namespace {
 
-[[noreturn]] void fail(const std::string& path, int error) {
-  throw tool_error(path + ": " + std::strerror(error));
-}
-
 // 0, or the errno of the write that failed.
 int write_all(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -84,18 +80,18 @@ output_set::output_id output_set::add_output(const std::string& path) {
 
   out.target = follow_links(path);
   const std::string name = std::filesystem::path(out.target).filename().string();
-  if (name.empty() || name == "." || name == "..") fail(path, EISDIR);
+  if (name.empty() || name == "." || name == "..") throw file_error(path, EISDIR);
   struct stat info {};
   if (::stat(out.target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) fail(path, EISDIR);
+    if (S_ISDIR(info.st_mode)) throw file_error(path, EISDIR);
     out.write_through = !S_ISREG(info.st_mode);
   } else if (errno != ENOENT) {
-    fail(path, errno);
+    throw file_error(path, errno);
   } else {
     // A new file: its directory must be there to hold the temporary.
     const std::string directory = directory_of(out.target);
-    if (::stat(directory.c_str(), &info) != 0) fail(path, errno);
-    if (!S_ISDIR(info.st_mode)) fail(path, ENOTDIR);
+    if (::stat(directory.c_str(), &info) != 0) throw file_error(path, errno);
+    if (!S_ISDIR(info.st_mode)) throw file_error(path, ENOTDIR);
   }
   outputs_.push_back(std::move(out));
   return outputs_.size() - 1;
@@ -125,7 +121,7 @@ void output_set::write(output_id id, std::span<const uint8_t> bytes) {
         throw;
       }
     } else if (errno != EEXIST || attempt == 100) {
-      fail(out.path, errno);
+      throw file_error(out.path, errno);
     }
   }
   unique_fd fd(raw);
@@ -133,7 +129,7 @@ void output_set::write(output_id id, std::span<const uint8_t> bytes) {
   if (fd.close() != 0 && error == 0) error = errno;
   if (error != 0) {
     discard_temporary(out);
-    fail(out.path, error);
+    throw file_error(out.path, error);
   }
 }
 
@@ -146,11 +142,11 @@ void output_set::commit() {
     int raw;
     while ((raw = ::open(out.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
     }
-    if (raw < 0) fail(out.path, errno);
+    if (raw < 0) throw file_error(out.path, errno);
     unique_fd fd(raw);
     int error = write_all(fd.get(), out.through_bytes);
     if (fd.close() != 0 && error == 0) error = errno;
-    if (error != 0) fail(out.path, error);
+    if (error != 0) throw file_error(out.path, error);
   }
   const signals_held hold;  // every rename, or none before the signal
   for (auto& out : outputs_) {
@@ -158,7 +154,7 @@ void output_set::commit() {
     if (std::rename(out.temporary->path().c_str(), out.target.c_str()) != 0) {
       const int error = errno;
       discard_temporary(out);
-      fail(out.path, error);
+      throw file_error(out.path, error);
     }
     out.temporary.reset();  // its name is the output's now
   }

@@ -16,15 +16,11 @@ namespace {
 // As many links as the system itself follows before it reports a loop.
 constexpr int max_links = 40;
 
-[[noreturn]] void fail(const std::string& path, int error) {
-  throw tool_error(path + ": " + std::strerror(error));
-}
-
 std::string read_link(const std::string& link, const std::string& named) {
   std::vector<char> text(256);
   for (;;) {
     const ssize_t length = ::readlink(link.c_str(), text.data(), text.size());
-    if (length < 0) fail(named, errno);
+    if (length < 0) throw file_error(named, errno);
     if (static_cast<size_t>(length) < text.size()) return std::string(text.data(), static_cast<size_t>(length));
     text.resize(2 * text.size());
   }
@@ -38,10 +34,10 @@ std::string follow_links(const std::string& path) {
     struct stat info {};
     if (::lstat(current.c_str(), &info) != 0) {
       if (errno == ENOENT) return current;  // a new file, or where a dangling link points
-      fail(path, errno);
+      throw file_error(path, errno);
     }
     if (!S_ISLNK(info.st_mode)) return current;
-    if (links == max_links) fail(path, ELOOP);
+    if (links == max_links) throw file_error(path, ELOOP);
     const std::filesystem::path target = read_link(current, path);
     current = target.is_absolute() ? target.string()
                                    : (std::filesystem::path(current).parent_path() / target).string();
