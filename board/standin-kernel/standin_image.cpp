@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "memory_map.h"
 #include "kernel_image.h"
 #include "numbers.h"
+#include "output_set.h"
 
 namespace {
 
@@ -31,9 +34,7 @@ uint64_t option_number(const char* text, const char* what) {
   return *value;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string output, elf_output;
   uint64_t size = 0;
   uint64_t seed = 1;
@@ -56,14 +57,35 @@ int main(int argc, char** argv) {
   if (optind + 1 != argc) usage("expected one KERNEL_ELF");
   if (output.empty()) usage("missing -o IMAGE");
 
+  const std::string input = argv[optind];
+  vorn::output_set outputs;
   try {
-    const std::string input = argv[optind];
-    const std::vector<uint8_t> image = standin::make_kernel_image(vorn::read_file(input, vorn::kernel_room), input, size, seed);
-    vorn::write_file_atomically(output, image);
-    if (!elf_output.empty()) vorn::write_file_atomically(elf_output, vorn::build_boot_image(image));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "standin-image: %s\n", error.what());
-    return 1;
+    outputs.add_input(input);
+    const auto image_out = outputs.add_output(output);
+    const auto elf_out = elf_output.empty() ? std::nullopt : std::optional(outputs.add_output(elf_output));
+
+    const std::vector<uint8_t> image = standin::make_kernel_image(
+        vorn::read_file(input, vorn::kernel_room, "the kernel room"), input, size, seed);
+    outputs.write(image_out, image);
+    if (elf_out) outputs.write(*elf_out, vorn::build_boot_image(image));
+    outputs.commit();
+  } catch (const vorn::same_path_error& error) {
+    usage(error.what());
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("standin-image: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "standin-image: %s\n", error.what());
+  } catch (...) {
+    std::fputs("standin-image: failed for an unknown reason\n", stderr);
+  }
+  return 1;
 }

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Fuzzes the LZMA decoder for SECONDS (default 60) from a fresh seed corpus and prints the run's
-# figures: executions, corpus, coverage.
-# Usage: tests/fuzz/run-fuzz.sh BUILD_DIR [SECONDS]
+# Fuzzes TARGET (default lzma-decoder-fuzz, the LZMA decoder; elf-reader-fuzz, the host tools'
+# ELF reader) for SECONDS (default 60) from a fresh seed corpus and prints the run's figures:
+# executions, corpus, coverage.
+# Usage: tests/fuzz/run-fuzz.sh BUILD_DIR [SECONDS [TARGET]]
 # Exits non-zero on a finding; the input that shows it is left in BUILD_DIR/tests/fuzz/, and
-# libFuzzer's whole output in BUILD_DIR/tests/fuzz/lzma-decoder-fuzz.log.
+# libFuzzer's whole output in BUILD_DIR/tests/fuzz/TARGET.log.
 set -eu
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: run-fuzz.sh BUILD_DIR [SECONDS]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ]; then
+  echo "usage: run-fuzz.sh BUILD_DIR [SECONDS [TARGET]]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -17,10 +18,20 @@ case $seconds in
     exit 2
     ;;
 esac
+target=${3:-lzma-decoder-fuzz}
+# Each target's seed writer, and its -max_len, which every seed fits.
+case $target in
+  lzma-decoder-fuzz) seeder=lzma-fuzz-seeds max_len=4096 ;;  # max_input of lzma_fuzz_input.h
+  elf-reader-fuzz) seeder=elf-fuzz-seeds max_len=16384 ;;     # max_input of elf_fuzz_seeds.cpp
+  *)
+    echo "run-fuzz: no fuzz target '$target'" >&2
+    exit 2
+    ;;
+esac
 fuzz_dir="$build/tests/fuzz"
 # The targets are part of the build's ALL; this only catches up on changed sources.
-cmake --build "$build" --target lzma-decoder-fuzz lzma-fuzz-seeds
-for tool in lzma-decoder-fuzz lzma-fuzz-seeds; do
+cmake --build "$build" --target "$target" "$seeder"
+for tool in "$target" "$seeder"; do
   [ -x "$fuzz_dir/$tool" ] || {
     echo "run-fuzz: $fuzz_dir/$tool: missing; it needs clang with libFuzzer" \
       "(Debian: libclang-rt-14-dev) and VORN_FUZZ=ON when configuring" >&2
@@ -30,14 +41,13 @@ done
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-"$fuzz_dir/lzma-fuzz-seeds" "$corpus"
+"$fuzz_dir/$seeder" "$corpus"
 seeds=$(find "$corpus" -type f | wc -l | tr -d ' ')
 
-log="$fuzz_dir/lzma-decoder-fuzz.log"
+log="$fuzz_dir/$target.log"
 rm -f "$log"
 status=0
-# -max_len is max_input of lzma_fuzz_input.h, which every seed fits.
-"$fuzz_dir/lzma-decoder-fuzz" -max_len=4096 -max_total_time="$seconds" -timeout=20 \
+"$fuzz_dir/$target" -max_len="$max_len" -max_total_time="$seconds" -timeout=20 \
   -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$fuzz_dir/" "$corpus" \
   >"$log" 2>&1 || status=$?
 
@@ -48,7 +58,7 @@ corpus_after=$(find "$corpus" -type f | wc -l | tr -d ' ')
 corpus_bytes=$(find "$corpus" -type f -exec cat {} + | wc -c | tr -d ' ')
 fuzz_seed=$(sed -n 's/^INFO: Seed: //p' "$log" | head -n 1)
 
-echo "run-fuzz: lzma-decoder-fuzz, ${seconds} s, libFuzzer seed ${fuzz_seed:-?}"
+echo "run-fuzz: $target, ${seconds} s, libFuzzer seed ${fuzz_seed:-?}"
 echo "run-fuzz: executions $(stat number_of_executed_units) ($(stat average_exec_per_sec) per second)"
 echo "run-fuzz: corpus ${seeds} seeds -> ${corpus_after} inputs, ${corpus_bytes} bytes" \
   "(libFuzzer's count: $(field corp), $(stat new_units_added) units added)"

@@ -84,28 +84,31 @@ std::vector<elf_symbol> read_elf_symbols(std::span<const uint8_t> file) {
     return read_at<Elf32_Shdr>(file, header->e_shoff + uint64_t{index} * sizeof(Elf32_Shdr));
   };
 
-  for (uint32_t i = 0; i < header->e_shnum; ++i) {
-    const auto symtab = section(i);
-    if (!symtab) break;
-    if (symtab->sh_type != SHT_SYMTAB) continue;
-    const auto strtab = section(symtab->sh_link);
-    if (!strtab || !fits(file, symtab->sh_offset, symtab->sh_size) ||
-        !fits(file, strtab->sh_offset, strtab->sh_size)) {
-      break;
-    }
-    const auto names = file.subspan(strtab->sh_offset, strtab->sh_size);
-    for (uint64_t at = 0; at + sizeof(Elf32_Sym) <= symtab->sh_size; at += sizeof(Elf32_Sym)) {
-      const auto entry = read_at<Elf32_Sym>(file, symtab->sh_offset + at);
-      if (entry->st_name >= names.size() || entry->st_shndx == SHN_UNDEF) continue;
-      const auto rest = names.subspan(entry->st_name);
-      const void* nul = std::memchr(rest.data(), 0, rest.size());
-      if (nul == nullptr) continue;
-      const std::string_view name(reinterpret_cast<const char*>(rest.data()),
-                                  static_cast<size_t>(static_cast<const uint8_t*>(nul) - rest.data()));
-      if (name.empty()) continue;
-      symbols.push_back({std::string(name), entry->st_value, entry->st_size,
-                         ELF32_ST_TYPE(entry->st_info) == STT_FUNC});
-    }
+  // The file's one symbol table: an ELF file has at most one SHT_SYMTAB section.
+  std::optional<Elf32_Shdr> symtab;
+  for (uint32_t i = 0; i < header->e_shnum && !symtab; ++i) {
+    const auto entry = section(i);
+    if (!entry) return symbols;
+    if (entry->sh_type == SHT_SYMTAB) symtab = entry;
+  }
+  if (!symtab) return symbols;
+  const auto strtab = section(symtab->sh_link);
+  if (!strtab || !fits(file, symtab->sh_offset, symtab->sh_size) ||
+      !fits(file, strtab->sh_offset, strtab->sh_size)) {
+    return symbols;
+  }
+  const auto names = file.subspan(strtab->sh_offset, strtab->sh_size);
+  for (uint64_t at = 0; at + sizeof(Elf32_Sym) <= symtab->sh_size; at += sizeof(Elf32_Sym)) {
+    const auto entry = read_at<Elf32_Sym>(file, symtab->sh_offset + at);
+    if (entry->st_name >= names.size() || entry->st_shndx == SHN_UNDEF) continue;
+    const auto rest = names.subspan(entry->st_name);
+    const void* nul = std::memchr(rest.data(), 0, rest.size());
+    if (nul == nullptr) continue;
+    const std::string_view name(reinterpret_cast<const char*>(rest.data()),
+                                static_cast<size_t>(static_cast<const uint8_t*>(nul) - rest.data()));
+    if (name.empty()) continue;
+    symbols.push_back({std::string(name), entry->st_value, entry->st_size,
+                       ELF32_ST_TYPE(entry->st_info) == STT_FUNC});
   }
   return symbols;
 }

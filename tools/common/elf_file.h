@@ -28,8 +28,8 @@ struct elf_symbol {
   bool function;
 };
 
-// The named, defined symbols of the file's symbol table; empty when it has none or its tables
-// cannot be read.
+// The named, defined symbols of the file's symbol table (its first SHT_SYMTAB section); empty
+// when it has none or its tables cannot be read.
 std::vector<elf_symbol> read_elf_symbols(std::span<const uint8_t> file);
 
 // The value of a symbol in the file's symbol table; nullopt when it is not there or the file's

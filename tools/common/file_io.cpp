@@ -6,69 +6,66 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
+#include "output_set.h"
 #include "tool_error.h"
 
 namespace vorn {
 namespace {
 
-class unique_fd {
- public:
-  explicit unique_fd(int fd) : fd_(fd) {}
-  unique_fd(const unique_fd&) = delete;
-  unique_fd& operator=(const unique_fd&) = delete;
-  ~unique_fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close can be reported.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-[[noreturn]] void fail(const std::string& path, int error) {
-  throw tool_error(path + ": " + std::strerror(error));
-}
-
-[[noreturn]] void discard_and_fail(const std::string& temporary, const std::string& path, int error) {
-  ::unlink(temporary.c_str());
-  fail(path, error);
-}
+// A FIFO's or device's buffer starts at this and doubles as data comes.
+constexpr size_t first_chunk = 65536;
 
 }  // namespace
 
-std::vector<uint8_t> read_file(const std::string& path, uint64_t limit) {
-  unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail(path, errno);
+input_file::input_file(std::string path) : path_(std::move(path)) {
+  int raw;
+  while ((raw = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+  }
+  if (raw < 0) throw file_error(path_, errno);
+  fd_ = unique_fd(raw);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) fail(path, errno);
-  if (S_ISDIR(info.st_mode)) fail(path, EISDIR);
-  const auto too_large = [&] {
-    throw tool_error(path + ": larger than the limit of " + std::to_string(limit) + " bytes");
-  };
-  if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) too_large();
+  if (::fstat(fd_.get(), &info) != 0) throw file_error(path_, errno);
+  if (S_ISDIR(info.st_mode)) throw file_error(path_, EISDIR);
+  if (S_ISREG(info.st_mode)) size_ = static_cast<uint64_t>(info.st_size);
+}
 
-  // Sized from the file when it has a size; grown for pipes and the like, up to one byte past the
-  // limit, which is enough to tell that the input is too large.
-  const size_t cap = static_cast<size_t>(std::min<uint64_t>(limit, SIZE_MAX - 1)) + 1;
-  std::vector<uint8_t> bytes(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0);
+std::vector<uint8_t> input_file::read_head(size_t count) const {
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(count, size_.value_or(0))));
   size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(std::min(cap, std::max<size_t>(65536, 2 * done)));
-    if (done == cap) too_large();
-    const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+  while (done < head.size()) {
+    const ssize_t got = ::pread(fd_.get(), head.data() + done, head.size() - done, static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail(path, errno);
+      throw file_error(path_, errno);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  head.resize(done);
+  return head;
+}
+
+std::vector<uint8_t> input_file::read_all(uint64_t limit, std::string_view limit_name) {
+  const std::string beyond = "larger than " + std::string(limit_name) + " of " + std::to_string(limit) + " bytes";
+  if (size_ && *size_ > limit) {
+    throw tool_error(path_ + ": " + std::to_string(*size_) + " bytes, " + beyond);
+  }
+  // Room for one byte past the limit is enough to tell that the input is too large. A regular
+  // file gets its size and that one byte, so that its end is seen without growing the buffer.
+  const size_t cap = static_cast<size_t>(std::min<uint64_t>(limit, SIZE_MAX - 1)) + 1;
+  std::vector<uint8_t> bytes(size_ ? static_cast<size_t>(*size_) + 1 : std::min(first_chunk, cap));
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done == cap) throw tool_error(path_ + ": " + beyond);
+      bytes.resize(std::min(cap, std::max(first_chunk, 2 * done)));
+    }
+    const ssize_t got = ::read(fd_.get(), bytes.data() + done, bytes.size() - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw file_error(path_, errno);
     }
     if (got == 0) break;
     done += static_cast<size_t>(got);
@@ -77,28 +74,14 @@ std::vector<uint8_t> read_file(const std::string& path, uint64_t limit) {
   return bytes;
 }
 
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
-  // A name of our own rather than mkstemp: open() applies the umask to 0666 as for any new file.
-  std::string temporary;
-  int raw_fd = -1;
-  for (unsigned attempt = 0; raw_fd < 0; ++attempt) {
-    temporary = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(attempt);
-    raw_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw_fd < 0 && (errno != EEXIST || attempt == 100)) fail(path, errno);
-  }
-  unique_fd fd(raw_fd);
+std::vector<uint8_t> read_file(const std::string& path, uint64_t limit, std::string_view limit_name) {
+  return input_file(path).read_all(limit, limit_name);
+}
 
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      discard_and_fail(temporary, path, errno);
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (fd.close() != 0) discard_and_fail(temporary, path, errno);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) discard_and_fail(temporary, path, errno);
+void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
+  output_set outputs;
+  outputs.write(outputs.add_output(path), bytes);
+  outputs.commit();
 }
 
 }  // namespace vorn

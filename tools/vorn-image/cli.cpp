@@ -2,8 +2,8 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,10 +12,12 @@
 
 #include "compose.h"
 #include "file_io.h"
-#include "memory_map.h"
 #include "image_limits.h"
+#include "lzma_header.h"
 #include "lzma_pack.h"
+#include "memory_map.h"
 #include "numbers.h"
+#include "output_set.h"
 #include "tool_error.h"
 
 namespace vorn {
@@ -120,7 +122,6 @@ arguments parse(unsigned cmd, int argc, char** argv) {
         break;
       case opt_preset:
         args.pack.preset = option_number(value, name);
-        if (args.pack.preset > 9) throw usage_error("--preset must be one of 0..9");
         args.pack_options_given = true;
         break;
       case opt_loader_bin: args.loader_bin = value; break;
@@ -133,57 +134,124 @@ arguments parse(unsigned cmd, int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) args.positional.emplace_back(argv[i]);
-  if (args.output.empty()) throw usage_error("no output file given (-o)");
   return args;
 }
 
-std::string single_input(const arguments& args, const char* what) {
-  if (args.positional.size() != 1) {
-    throw usage_error(std::string("expected one ") + what + ", got " +
-                      std::to_string(args.positional.size()) + " arguments");
+// What each command needs, in the order a reader of the usage looks for it: inputs, options,
+// then the output.
+void check_arguments(unsigned cmd, const arguments& args) {
+  const auto one_positional = [&](const char* what) {
+    if (args.positional.size() != 1) {
+      throw usage_error(std::string("expected one ") + what + ", got " +
+                        std::to_string(args.positional.size()) + " arguments");
+    }
+  };
+  switch (cmd) {
+    case cmd_pack: one_positional("KERNEL"); break;
+    case cmd_wrap: one_positional("LINKED_LOADER_ELF"); break;
+    default:
+      if (!args.positional.empty()) {
+        throw usage_error("compose takes no argument '" + args.positional.front() + "'");
+      }
+      if (args.kernel.empty() == args.stream.empty()) {
+        throw usage_error("compose needs exactly one of --kernel and --stream");
+      }
+      if (!args.stream.empty() && args.pack_options_given) {
+        throw usage_error("pack options apply to --kernel only");
+      }
+      break;
   }
-  return args.positional.front();
+  if (const auto problem = pack_options_problem(args.pack)) throw usage_error(*problem);
+  if (args.output.empty()) throw usage_error("no output file given (-o)");
 }
 
 void print_warnings(const std::vector<std::string>& warnings) {
   for (const auto& message : warnings) std::fprintf(stderr, "vorn-image: warning: %s\n", message.c_str());
 }
 
+struct input_limit {
+  uint64_t bytes;
+  const char* name;
+};
+constexpr input_limit kernel_room_limit{kernel_room, "the kernel room"};
+constexpr input_limit ram_limit{ram_size, "the board's RAM"};
+
+// --allow-invalid lets a kernel or stream beyond the kernel room through, up to the size of RAM,
+// beyond which no image of it could be loaded at all.
+input_limit kernel_or_stream_limit(bool allow_invalid) { return allow_invalid ? ram_limit : kernel_room_limit; }
+
+std::optional<output_set::output_id> optional_output(output_set& outputs, const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  return outputs.add_output(path);
+}
+
+// A regular file beyond the kernel room is refused by its size, before it is read.
+std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
+  input_file file(path);
+  if (file.size() && !allow_invalid) {
+    if (auto broken = check_kernel_size(*file.size(), path); !broken.empty()) {
+      throw limit_error(std::move(broken));
+    }
+  }
+  const input_limit limit = kernel_or_stream_limit(allow_invalid);
+  return file.read_all(limit.bytes, limit.name);
+}
+
+// A regular file too large for any loader image is refused by its size and header, before it is
+// read or linked.
+std::vector<uint8_t> read_stream(const std::string& path, bool allow_invalid) {
+  input_file file(path);
+  if (file.size() && *file.size() > kernel_room && !allow_invalid) {
+    throw limit_error(check_stream_file(*file.size(), file.read_head(lzma_header_size)));
+  }
+  const input_limit limit = kernel_or_stream_limit(allow_invalid);
+  return file.read_all(limit.bytes, limit.name);
+}
+
 void run_pack(const arguments& args) {
-  const std::string path = single_input(args, "KERNEL");
-  const std::vector<uint8_t> kernel = read_file(path, ram_size);
+  const std::string& path = args.positional.front();
+  output_set outputs;
+  outputs.add_input(path);
+  const auto stream_out = outputs.add_output(args.output);
+
+  const std::vector<uint8_t> kernel = read_kernel(path, false);
   std::vector<std::string> unused;
-  enforce_limits(check_kernel_size(kernel.size()), false, unused);
-  write_file_atomically(args.output, pack_kernel(kernel, args.pack));
+  enforce_limits(check_kernel_size(kernel.size(), path), false, unused);
+  outputs.write(stream_out, pack_kernel(kernel, args.pack));
+  outputs.commit();
 }
 
 void run_wrap(const arguments& args) {
-  const std::string path = single_input(args, "LINKED_LOADER_ELF");
-  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_size), path);
-  write_file_atomically(args.output, wrapped.image);
-  if (!args.loader_bin.empty()) write_file_atomically(args.loader_bin, wrapped.loader_bin);
+  const std::string& path = args.positional.front();
+  output_set outputs;
+  outputs.add_input(path);
+  const auto image_out = outputs.add_output(args.output);
+  const auto bin_out = optional_output(outputs, args.loader_bin);
+
+  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit.bytes, ram_limit.name), path);
+  outputs.write(image_out, wrapped.image);
+  if (bin_out) outputs.write(*bin_out, wrapped.loader_bin);
+  outputs.commit();
 }
 
 void run_compose(const arguments& args) {
-  if (!args.positional.empty()) {
-    throw usage_error("compose takes no argument '" + args.positional.front() + "'");
-  }
-  if (args.kernel.empty() == args.stream.empty()) {
-    throw usage_error("compose needs exactly one of --kernel and --stream");
-  }
-  if (!args.stream.empty() && args.pack_options_given) {
-    throw usage_error("pack options apply to --kernel only");
-  }
+  output_set outputs;
+  outputs.add_input(args.kernel.empty() ? args.stream : args.kernel);
+  const auto image_out = outputs.add_output(args.output);
+  const auto bin_out = optional_output(outputs, args.loader_bin);
+  const auto elf_out = optional_output(outputs, args.loader_elf);
 
   compose_options options;
   options.allow_invalid = args.allow_invalid;
-  const composed_image composed = args.kernel.empty()
-                                      ? compose_image(read_file(args.stream, ram_size), options)
-                                      : compose_kernel(read_file(args.kernel, ram_size), args.pack, options);
+  const composed_image composed =
+      args.kernel.empty()
+          ? compose_image(read_stream(args.stream, args.allow_invalid), options)
+          : compose_kernel(read_kernel(args.kernel, args.allow_invalid), args.pack, options, args.kernel);
   print_warnings(composed.warnings);
-  write_file_atomically(args.output, composed.image);
-  if (!args.loader_bin.empty()) write_file_atomically(args.loader_bin, composed.loader_bin);
-  if (!args.loader_elf.empty()) write_file_atomically(args.loader_elf, composed.loader_elf);
+  outputs.write(image_out, composed.image);
+  if (bin_out) outputs.write(*bin_out, composed.loader_bin);
+  if (elf_out) outputs.write(*elf_out, composed.loader_elf);
+  outputs.commit();
 }
 
 }  // namespace
@@ -199,6 +267,7 @@ int vorn_image_main(int argc, char** argv) {
                                              : 0;
     if (cmd == 0) throw usage_error("unknown command '" + std::string(name) + "'");
     const arguments args = parse(cmd, argc - 1, argv + 1);
+    check_arguments(cmd, args);
     switch (cmd) {
       case cmd_pack: run_pack(args); break;
       case cmd_wrap: run_wrap(args); break;
@@ -211,13 +280,22 @@ int vorn_image_main(int argc, char** argv) {
   } catch (const usage_error& error) {
     std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
     return 2;
+  } catch (const same_path_error& error) {
+    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
+    return 2;
   } catch (const limit_error& error) {
     for (const auto& message : error.violations) {
       std::fprintf(stderr, "vorn-image: %s\n", message.c_str());
     }
     return 1;
+  } catch (const std::bad_alloc&) {
+    std::fputs("vorn-image: out of memory\n", stderr);
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vorn-image: %s\n", error.what());
+    return 1;
+  } catch (...) {
+    std::fputs("vorn-image: failed for an unknown reason\n", stderr);
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loader_config.h"
@@ -40,8 +41,9 @@ struct composed_image : wrapped_loader {
 // linker's temporary files.
 composed_image compose_image(std::span<const uint8_t> stream, const compose_options& options = {});
 
-// Packs KERNEL, after checking its size, and composes the stream.
+// Packs KERNEL, after checking its size, and composes the stream. The size's message names the
+// kernel's file NAME, when given.
 composed_image compose_kernel(std::span<const uint8_t> kernel, const pack_options& pack,
-                              const compose_options& options = {});
+                              const compose_options& options = {}, std::string_view name = {});
 
 }  // namespace vorn

@@ -26,14 +26,43 @@ std::string join_lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The limits of a loader image of IMAGE_BYTES bytes, or of more than that when AT_LEAST.
+std::vector<std::string> image_violations(uint64_t image_bytes, std::span<const uint8_t> stream,
+                                          bool at_least) {
+  std::vector<std::string> broken;
+  if (image_bytes > kernel_room) {
+    broken.push_back(format("loader image of %s%" PRIu64 " bytes exceeds its limit of %" PRIu32
+                            " bytes (the loaded segment from 0x%08" PRIX32
+                            " must end at or below 0x%08" PRIX32 ")",
+                            at_least ? "more than " : "", image_bytes, kernel_room,
+                            kernel_load_address, loader_link_address));
+  }
+  // The workspace's size depends on lc and lp; without a usable properties byte there is none.
+  const auto header = read_lzma_header(stream);
+  if (header && header->properties < lzma_properties_limit) {
+    const auto [lc, lp, pb] = split_properties(header->properties);
+    const uint64_t start = lzma_workspace_start(at_least ? image_bytes + 1 : image_bytes);
+    const uint64_t bytes = lzma_workspace_bytes(lc, lp);
+    const char* higher = at_least ? " or higher" : "";
+    if (start + bytes > ram_end) {
+      broken.push_back(format("LZMA workspace of %" PRIu64 " bytes (lc %" PRIu32 " + lp %" PRIu32
+                              ") from stack_top 0x%08" PRIX64 "%s ends at 0x%08" PRIX64
+                              "%s, beyond the end of RAM at 0x%08" PRIX64,
+                              bytes, lc, lp, start, higher, start + bytes, higher, ram_end));
+    }
+  }
+  return broken;
+}
+
 }  // namespace
 
-std::vector<std::string> check_kernel_size(uint64_t kernel_bytes) {
-  if (kernel_bytes == 0) return {"kernel of 0 bytes: the kernel image must not be empty"};
+std::vector<std::string> check_kernel_size(uint64_t kernel_bytes, std::string_view name) {
+  const std::string file = name.empty() ? "" : std::string(name) + ": ";
+  if (kernel_bytes == 0) return {file + "kernel of 0 bytes: the kernel image must not be empty"};
   if (kernel_bytes > kernel_room) {
-    return {format("kernel of %" PRIu64 " bytes exceeds the kernel room of %" PRIu32
-                   " bytes (0x%08" PRIX32 "..0x%08" PRIX32 ")",
-                   kernel_bytes, kernel_room, kernel_load_address, loader_link_address)};
+    return {file + format("kernel of %" PRIu64 " bytes exceeds the kernel room of %" PRIu32
+                          " bytes (0x%08" PRIX32 "..0x%08" PRIX32 ")",
+                          kernel_bytes, kernel_room, kernel_load_address, loader_link_address)};
   }
   return {};
 }
@@ -61,27 +90,13 @@ std::vector<std::string> check_stream(std::span<const uint8_t> stream) {
 }
 
 std::vector<std::string> check_loader_image(uint64_t image_bytes, std::span<const uint8_t> stream) {
-  std::vector<std::string> broken;
-  if (image_bytes > kernel_room) {
-    broken.push_back(format("loader image of %" PRIu64 " bytes exceeds its limit of %" PRIu32
-                            " bytes (the loaded segment from 0x%08" PRIX32
-                            " must end at or below 0x%08" PRIX32 ")",
-                            image_bytes, kernel_room, kernel_load_address,
-                            loader_link_address));
-  }
-  // The workspace's size depends on lc and lp; without a usable properties byte there is none.
-  const auto header = read_lzma_header(stream);
-  if (header && header->properties < lzma_properties_limit) {
-    const auto [lc, lp, pb] = split_properties(header->properties);
-    const uint64_t start = lzma_workspace_start(image_bytes);
-    const uint64_t bytes = lzma_workspace_bytes(lc, lp);
-    if (start + bytes > ram_end) {
-      broken.push_back(format("LZMA workspace of %" PRIu64 " bytes (lc %" PRIu32 " + lp %" PRIu32
-                              ") from stack_top 0x%08" PRIX64 " ends at 0x%08" PRIX64
-                              ", beyond the end of RAM at 0x%08" PRIX64,
-                              bytes, lc, lp, start, start + bytes, ram_end));
-    }
-  }
+  return image_violations(image_bytes, stream, false);
+}
+
+std::vector<std::string> check_stream_file(uint64_t stream_bytes, std::span<const uint8_t> head) {
+  std::vector<std::string> broken = check_stream(head);
+  const auto image = image_violations(stream_bytes, head, true);
+  broken.insert(broken.end(), image.begin(), image.end());
   return broken;
 }
 

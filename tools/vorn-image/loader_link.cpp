@@ -11,9 +11,9 @@ namespace vorn {
 std::vector<uint8_t> link_loader(std::span<const uint8_t> stream,
                                  const std::vector<std::string>& objects,
                                  const std::string& link_script, const std::string& linker) {
-  const temp_dir work;
-  const std::string stream_object = work.file("stream.o");
-  const std::string linked = work.file("loader.elf");
+  temp_dir work;
+  const std::string& stream_object = work.track("stream.o");
+  const std::string& linked = work.track("loader.elf");
   write_file_atomically(stream_object, build_stream_object(stream));
 
   std::vector<std::string> command{linker, "-T", link_script};

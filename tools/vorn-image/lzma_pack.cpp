@@ -28,28 +28,47 @@ std::string describe(const pack_options& options) {
          std::to_string(options.pb);
 }
 
-void check_options(const pack_options& options) {
-  if (options.lc > 8 || options.lp > 4 || options.pb > 4) {
-    throw tool_error(describe(options) +
-                     " give no stream properties byte below 225 (lc 0..8, lp 0..4, pb 0..4)");
-  }
-  if (options.lc + options.lp > LZMA_LCLP_MAX) {
-    throw tool_error(describe(options) + ": liblzma's encoder allows lc + lp of at most " +
-                     std::to_string(LZMA_LCLP_MAX));
-  }
-  if (options.dict_size < LZMA_DICT_SIZE_MIN) {
-    throw tool_error("dictionary of " + std::to_string(options.dict_size) +
-                     " bytes is below liblzma's minimum of " + std::to_string(LZMA_DICT_SIZE_MIN));
-  }
-  if (options.preset > 9) {
-    throw tool_error("preset " + std::to_string(options.preset) + " is not one of 0..9");
+// liblzma's encoder refuses larger dictionaries (lz_encoder.c); lzma.h names only the minimum.
+constexpr uint32_t liblzma_dict_size_max = (UINT32_C(1) << 30) + (UINT32_C(1) << 29);
+
+std::string failure_text(lzma_ret ret) {
+  switch (ret) {
+    case LZMA_MEM_ERROR: return "cannot allocate memory";
+    case LZMA_MEMLIMIT_ERROR: return "memory usage limit reached";
+    case LZMA_OPTIONS_ERROR: return "options not supported";
+    case LZMA_DATA_ERROR: return "data is corrupt";
+    case LZMA_BUF_ERROR: return "no progress possible";
+    case LZMA_PROG_ERROR: return "invalid arguments or state";
+    case LZMA_FORMAT_ERROR: return "format not recognised";
+    case LZMA_UNSUPPORTED_CHECK: return "integrity check not supported";
+    default: return "unexpected result " + std::to_string(ret);
   }
 }
 
 }  // namespace
 
+std::optional<std::string> pack_options_problem(const pack_options& options) {
+  if (options.lc > 8 || options.lp > 4 || options.pb > 4) {
+    return describe(options) + " give no stream properties byte below 225 (lc 0..8, lp 0..4, pb 0..4)";
+  }
+  if (options.lc + options.lp > LZMA_LCLP_MAX) {
+    return describe(options) + ": liblzma's encoder allows lc + lp of at most " +
+           std::to_string(LZMA_LCLP_MAX);
+  }
+  if (options.dict_size < LZMA_DICT_SIZE_MIN) {
+    return "dictionary of " + std::to_string(options.dict_size) +
+           " bytes is below liblzma's minimum of " + std::to_string(LZMA_DICT_SIZE_MIN);
+  }
+  if (options.dict_size > liblzma_dict_size_max) {
+    return "dictionary of " + std::to_string(options.dict_size) +
+           " bytes is above liblzma's maximum of " + std::to_string(liblzma_dict_size_max);
+  }
+  if (options.preset > 9) return "preset " + std::to_string(options.preset) + " is not one of 0..9";
+  return std::nullopt;
+}
+
 std::vector<uint8_t> pack_kernel(std::span<const uint8_t> kernel, const pack_options& options) {
-  check_options(options);
+  if (const auto problem = pack_options_problem(options)) throw tool_error(*problem);
 
   lzma_options_lzma lzma{};
   if (lzma_lzma_preset(&lzma, options.preset)) {
@@ -68,7 +87,7 @@ std::vector<uint8_t> pack_kernel(std::span<const uint8_t> kernel, const pack_opt
   if (const lzma_ret ret = lzma_raw_encoder(coder.get(), filters); ret != LZMA_OK) {
     throw tool_error("liblzma's encoder refused " + describe(options) + ", dictionary " +
                      std::to_string(options.dict_size) + " bytes, preset " +
-                     std::to_string(options.preset) + " (error " + std::to_string(ret) + ")");
+                     std::to_string(options.preset) + ": " + failure_text(ret));
   }
 
   const auto header = encode_lzma_header(
@@ -88,7 +107,7 @@ std::vector<uint8_t> pack_kernel(std::span<const uint8_t> kernel, const pack_opt
     produced = out.size() - coder->avail_out;
     if (ret == LZMA_STREAM_END) break;
     if (ret != LZMA_OK) {
-      throw tool_error("liblzma's encoder failed (error " + std::to_string(ret) + ")");
+      throw tool_error("liblzma's encoder failed: " + failure_text(ret));
     }
   }
   out.resize(produced);

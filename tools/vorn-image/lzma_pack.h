@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -15,9 +17,14 @@ struct pack_options {
   uint32_t preset = 6;  // liblzma's preset for everything but lc, lp, pb and the dictionary
 };
 
+// Why the options cannot make a stream, or nullopt: lc 0..8, lp 0..4 and pb 0..4 give a
+// properties byte below 225, liblzma's encoder takes lc + lp up to 4 and a dictionary from 4 KiB
+// to 1.5 GiB, and the preset is one of 0..9.
+std::optional<std::string> pack_options_problem(const pack_options& options);
+
 // One LZMA-alone stream: the 13-byte header with the kernel's true size, then the range-coded
-// data without an end-of-stream marker. Throws tool_error for options that have no properties
-// byte below 225 or that liblzma's encoder does not support.
+// data without an end-of-stream marker. Throws tool_error for options with a problem, and when
+// liblzma's encoder fails.
 std::vector<uint8_t> pack_kernel(std::span<const uint8_t> kernel, const pack_options& options);
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "elf_file.h"
 #include "lzma_header.h"
 #include "test_data.h"
@@ -13,27 +14,13 @@
 
 namespace {
 
-std::vector<uint8_t> stream_with(uint8_t properties, uint64_t size, size_t data_bytes) {
-  const auto header = vorn::encode_lzma_header({properties, 0x800000, size});
-  std::vector<uint8_t> stream(header.begin(), header.end());
-  stream.resize(stream.size() + data_bytes, 0x5A);
-  return stream;
-}
+using vorn::test::contains;
+using vorn::test::stream_with;
+using vorn::test::VornImageCli;
 
 bool ends_with(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tail) {
   return bytes.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), bytes.rbegin());
 }
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class VornImageCli : public ::testing::Test, protected vorn::test::tool_dir {
- protected:
-  vorn::test::run_result tool(const std::vector<std::string>& args) const {
-    return run_tool(VORN_IMAGE_TOOL, args);
-  }
-};
 
 TEST_F(VornImageCli, RefusesBrokenStreamsUnlessAllowed) {
   struct example {
@@ -75,20 +62,21 @@ TEST_F(VornImageCli, RefusesKernelsOutsideTheRoom) {
   write("big", std::vector<uint8_t>(0x1FFF001, 0));
   struct example {
     std::vector<std::string> args;
+    const char* file;  // named at the start of the message
     const char* message;
   };
   const example examples[] = {
-      {{"pack", "@empty", "-o", "@out"}, "kernel of 0 bytes: the kernel image must not be empty"},
-      {{"compose", "--kernel", "@empty", "-o", "@out"}, "kernel of 0 bytes"},
-      {{"pack", "@big", "-o", "@out", "--preset", "0"},
+      {{"pack", "@empty", "-o", "@out"}, "empty", "kernel of 0 bytes: the kernel image must not be empty"},
+      {{"compose", "--kernel", "@empty", "-o", "@out"}, "empty", "kernel of 0 bytes"},
+      {{"pack", "@big", "-o", "@out", "--preset", "0"}, "big",
        "kernel of 33550337 bytes exceeds the kernel room of 33550336 bytes (0x80001000..0x82000000)"},
-      {{"compose", "--kernel", "@big", "-o", "@out", "--preset", "0"}, "kernel of 33550337 bytes exceeds"},
+      {{"compose", "--kernel", "@big", "-o", "@out", "--preset", "0"}, "big", "kernel of 33550337 bytes exceeds"},
   };
   for (const auto& e : examples) {
     SCOPED_TRACE(e.args[0] + " " + e.args[1] + " " + e.args[2]);
     const auto result = tool(e.args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.err, std::string("vorn-image: ") + e.message)) << result.err;
+    EXPECT_TRUE(contains(result.err, "vorn-image: " + path(e.file) + ": " + e.message)) << result.err;
     EXPECT_EQ(files(), (std::vector<std::string>{"big", "empty"}));
   }
 }
@@ -151,7 +139,7 @@ TEST_F(VornImageCli, PackOptionsReachTheHeader) {
   EXPECT_EQ(default_header->dict_size, 8u << 20);
 
   const auto refused = tool({"pack", "@kernel", "-o", "@refused", "--lc", "3", "--lp", "2"});
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_TRUE(contains(refused.err, "liblzma's encoder allows lc + lp of at most 4")) << refused.err;
   EXPECT_EQ(files(), (std::vector<std::string>{"default", "kernel", "stream"}));
 }
@@ -191,6 +179,13 @@ TEST_F(VornImageCli, UsageErrors) {
       {"pack", "@kernel", "-o", "@out", "--lc", "one"},
       {"pack", "@kernel", "-o", "@out", "--lc", "-1"},
       {"pack", "@kernel", "-o", "@out", "--preset", "10"},
+      {"pack", "@kernel", "-o", "@out", "--lc", "9"},
+      {"pack", "@kernel", "-o", "@out", "--lp", "5"},
+      {"pack", "@kernel", "-o", "@out", "--pb", "5"},
+      {"pack", "@kernel", "-o", "@out", "--lc", "3", "--lp", "2"},
+      {"pack", "@kernel", "-o", "@out", "--dict-size", "4095"},
+      {"pack", "@kernel", "-o", "@out", "--dict-size", "0x60000001"},
+      {"compose", "--kernel", "@kernel", "-o", "@out", "--pb", "5"},
       {"pack", "@kernel", "-o", "@out", "--stream", "@kernel"},
       {"pack", "@kernel", "-o"},
       {"wrap", "@kernel", "-o", "@out", "--allow-invalid"},
@@ -202,14 +197,101 @@ TEST_F(VornImageCli, UsageErrors) {
       {"compose", "--kernel", "@kernel", "-o", "@out", "--bogus"},
   };
   for (const auto& args : examples) {
-    std::string line;
-    for (const auto& arg : args) line += arg + " ";
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(vorn::test::joined(args));
     const auto result = tool(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.err.starts_with("vorn-image: ")) << result.err;
     EXPECT_TRUE(contains(result.err, "\nusage: vorn-image pack KERNEL -o STREAM")) << result.err;
     EXPECT_EQ(files(), std::vector<std::string>{"kernel"});
+  }
+}
+
+// The first complaint is about what the usage line asks for first.
+TEST_F(VornImageCli, UsageErrorsNameTheFirstThingMissing) {
+  write("kernel", {1, 2, 3});
+  struct example {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const example examples[] = {
+      {{"pack"}, "expected one KERNEL, got 0 arguments"},
+      {{"wrap"}, "expected one LINKED_LOADER_ELF, got 0 arguments"},
+      {{"compose"}, "compose needs exactly one of --kernel and --stream"},
+      {{"pack", "@kernel"}, "no output file given (-o)"},
+      {{"pack", "@kernel", "--lc", "9"},
+       "lc 9, lp 2, pb 2 give no stream properties byte below 225 (lc 0..8, lp 0..4, pb 0..4)"},
+      {{"pack", "@kernel", "-o", "@out", "--dict-size", "4095"},
+       "dictionary of 4095 bytes is below liblzma's minimum of 4096"},
+      {{"pack", "@kernel", "-o", "@out", "--dict-size", "0xFFFFFFFF"},
+       "dictionary of 4294967295 bytes is above liblzma's maximum of 1610612736"},
+  };
+  for (const auto& e : examples) {
+    SCOPED_TRACE(vorn::test::joined(e.args));
+    const auto result = tool(e.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.starts_with(std::string("vorn-image: ") + e.message + "\nusage: ")) << result.err;
+  }
+}
+
+TEST_F(VornImageCli, HelpGoesToStandardOutput) {
+  const std::vector<std::vector<std::string>> examples = {
+      {"--help"}, {"-h"}, {"pack", "--help"}, {"compose", "-h"}, {"wrap", "@missing", "--help"},
+  };
+  for (const auto& args : examples) {
+    SCOPED_TRACE(vorn::test::joined(args));
+    const auto result = tool(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("usage: vorn-image pack KERNEL -o STREAM")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("       vorn-image -h | --help\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(files(), std::vector<std::string>{});
+  }
+}
+
+class StandinImageCli : public ::testing::Test, protected vorn::test::tool_dir {
+ protected:
+  vorn::test::run_result tool(const std::vector<std::string>& args) const {
+    return run_tool(STANDIN_IMAGE_TOOL, args);
+  }
+};
+
+TEST_F(StandinImageCli, HelpGoesToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const auto result = tool({option});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("usage: standin-image KERNEL_ELF -o IMAGE")) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(StandinImageCli, OutputsOfOneRun) {
+  std::filesystem::copy_file(VORN_STANDIN_ELF, path("kernel.elf"));
+  struct example {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> after;
+  };
+  const example examples[] = {
+      {"both outputs, the image through a link", {"@kernel.elf", "-o", "@link", "--elf", "@direct.elf"}, 0,
+       {"direct.elf", "image", "kernel.elf", "link"}},
+      {"-o and --elf on one file", {"@kernel.elf", "-o", "@x", "--elf", "@x"}, 2, {"kernel.elf", "link"}},
+      {"-o on the input", {"@kernel.elf", "-o", "@kernel.elf"}, 2, {"kernel.elf", "link"}},
+      {"the second output impossible", {"@kernel.elf", "-o", "@link", "--elf", "@missing/direct.elf"}, 1,
+       {"kernel.elf", "link"}},
+  };
+  for (const auto& e : examples) {
+    SCOPED_TRACE(e.what);
+    for (const auto& name : files()) {
+      if (name != "kernel.elf") std::filesystem::remove(path(name));
+    }
+    std::filesystem::create_symlink("image", path("link"));
+    const auto result = tool(e.args);
+    EXPECT_EQ(result.status, e.status) << result.err;
+    EXPECT_EQ(files(), e.after);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+    if (e.status == 2) EXPECT_TRUE(contains(result.err, "\nusage: standin-image")) << result.err;
   }
 }
 

@@ -109,6 +109,8 @@ TEST(LzmaPack, RefusesOptionsItCannotEncode) {
       {{0, 5, 0, 1u << 20, 6}, "give no stream properties byte below 225"},
       {{0, 0, 5, 1u << 20, 6}, "give no stream properties byte below 225"},
       {{1, 2, 2, 4095, 6}, "dictionary of 4095 bytes is below liblzma's minimum of 4096"},
+      {{1, 2, 2, 0x60000001, 6}, "dictionary of 1610612737 bytes is above liblzma's maximum of 1610612736"},
+      {{1, 2, 2, 1u << 20, 10}, "preset 10 is not one of 0..9"},
   };
   const std::vector<uint8_t> kernel(100, 1);
   for (const auto& e : examples) {
