@@ -27,6 +27,7 @@
 // Streams with a distance beyond the output or an early end-of-stream marker cannot come out of
 // liblzma: the symbol-level writer of the decoder tests makes them.
 #include "lzma_stream_writer.h"
+#include "numbers.h"
 
 namespace {
 
@@ -52,13 +53,12 @@ const std::string properties_end = "Incorrect LZMA stream properties!\n\r\n\rSys
 const std::string size_end = "Incorrect LZMA stream size!\n\r\n\rSystem halted!\n\r";
 
 // Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
-uint32_t status_after_startup(uint32_t at_entry) { return (at_entry | 0x1000001Fu) ^ 0x1Fu; }
-
-std::string hex8(uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
+uint32_t status_after_startup(uint32_t at_entry) {
+  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
 }
+
+// Eight lower-case hexadecimal digits, as the stand-in kernel prints a word.
+std::string hex8(uint32_t value) { return vorn::hex(value).substr(2); }
 
 // What the stand-in kernel prints when it was handed ARGS and its image is intact.
 std::string standin_output(const std::array<uint32_t, 4>& args) {
@@ -155,7 +155,7 @@ variables read_variables(const rk50::board& board, std::span<const uint8_t> load
 // The loader's trace after start-up's SYNC, which must be the only SYNC of the boot. From that
 // SYNC on the loader runs at its link address; events below it are the kernel's (--run-kernel).
 std::vector<trace_event> after_startup_sync(const std::vector<trace_event>& trace) {
-  const auto is_sync = [](const trace_event& e) { return e.what == trace_event::kind::sync; };
+  const auto is_sync = [](const trace_event& e) { return e.is<rk50::sync_op>(); };
   const auto sync = std::find_if(trace.begin(), trace.end(), is_sync);
   EXPECT_NE(sync, trace.end()) << "no SYNC: start-up did not synchronise its copy";
   EXPECT_EQ(std::count_if(trace.begin(), trace.end(), is_sync), 1) << "SYNC after start-up's";
@@ -173,20 +173,23 @@ void expect_sweep(std::span<const trace_event> events, uint32_t first, uint64_t 
   uint64_t wrong = 0;
   size_t first_wrong = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    const auto& e = events[i];
+    const auto* op = events[i].get<rk50::cache_op>();
     const uint32_t line = first + static_cast<uint32_t>(i / 2) * 32;
-    const uint32_t op = i % 2 == 0 ? rk50::cache_data_writeback_invalidate
-                                   : rk50::cache_instruction_invalidate;
-    if (e.what != trace_event::kind::cache || e.op != op || e.value != line) {
+    const uint32_t operation = i % 2 == 0 ? vorn::mips::cache_d_hit_writeback_invalidate
+                                          : vorn::mips::cache_i_hit_invalidate;
+    if (op == nullptr || op->operation != operation || op->address != line) {
       if (wrong++ == 0) first_wrong = i;
     }
   }
-  EXPECT_EQ(wrong, 0u) << "first wrong event: #" << first_wrong << ", kind "
-                       << static_cast<int>(events[first_wrong].what) << ", op 0x" << std::hex
-                       << events[first_wrong].op << ", address 0x" << events[first_wrong].value;
+  const auto* wrong_op = events[first_wrong].get<rk50::cache_op>();
+  EXPECT_EQ(wrong, 0u) << "first wrong event: #" << first_wrong << ", "
+                       << (wrong_op == nullptr ? std::string("not a cache operation")
+                                               : "op " + vorn::hex(wrong_op->operation) + ", address " +
+                                                     vorn::hex(wrong_op->address));
+  const auto address = [](const trace_event& e) { return e.is<rk50::cache_op>() ? e.get<rk50::cache_op>()->address : 0; };
   if (!events.empty()) {
-    EXPECT_EQ(events.front().value, first);
-    EXPECT_EQ(events.back().value, first + static_cast<uint32_t>(lines - 1) * 32);
+    EXPECT_EQ(address(events.front()), first);
+    EXPECT_EQ(address(events.back()), first + static_cast<uint32_t>(lines - 1) * 32);
   }
 }
 
@@ -206,10 +209,12 @@ void expect_handoff(const boot& run, const rk50::board_config& config) {
   // Start-up's one write of Status comes first; the stand-in kernel writes its own later.
   const auto& trace = run.board->trace();
   const auto status_write = std::find_if(trace.begin(), trace.end(), [](const trace_event& e) {
-    return e.what == trace_event::kind::mtc0 && e.op == 12 && e.sel == 0;
+    const auto* w = e.get<rk50::cp0_write>();
+    return w != nullptr && w->reg == vorn::mips::cp0_status.number && w->select == vorn::mips::cp0_status.select;
   });
   ASSERT_NE(status_write, trace.end()) << "start-up wrote no Status";
-  EXPECT_EQ(run.result.status_at_handoff, status_write->value) << "Status since start-up's MTC0";
+  EXPECT_EQ(run.result.status_at_handoff, status_write->get<rk50::cp0_write>()->value)
+      << "Status since start-up's MTC0";
 }
 
 void expect_kernel_in_ram(const rk50::board& board, std::span<const uint8_t> kernel) {
@@ -340,8 +345,7 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
   };
   for (const example& e : {example{(uint64_t{1} << 32) + 5, 5}, example{0x123456780000ABCDu, 0xABCD},
                            example{0xFFFFFFFF01FFF000u, kernel_room}}) {
-    SCOPED_TRACE("size field 0x" + hex8(static_cast<uint32_t>(e.field >> 32)) +
-                 hex8(static_cast<uint32_t>(e.field)));
+    SCOPED_TRACE("size field " + vorn::hex(e.field));
     auto stream = small_stream();
     set_size_field(stream, e.field);
     auto image = board_test::compose_stream(stream);
@@ -392,8 +396,7 @@ TEST(BootBoard, PropertiesByteRefused) {
 TEST(BootBoard, KernelSizeRefused) {
   for (const uint64_t field : {uint64_t{0}, uint64_t{kernel_room} + 1, uint64_t{0xFFFFFFFFu},
                                uint64_t{1} << 32, UINT64_MAX}) {
-    SCOPED_TRACE("size field 0x" + hex8(static_cast<uint32_t>(field >> 32)) +
-                 hex8(static_cast<uint32_t>(field)));
+    SCOPED_TRACE("size field " + vorn::hex(field));
     auto stream = small_stream();
     set_size_field(stream, field);
     const auto b = boot_stream(stream, small_config());
@@ -512,7 +515,7 @@ TEST(BootBoard, AnyDictionarySizeBootsTheSame) {
   for (const uint32_t dict : {0u, 1u, 4096u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     auto stream = packed;
     set_dict_size(stream, dict);
-    streams.emplace_back("8 MiB stream, field 0x" + hex8(dict), stream);
+    streams.emplace_back("8 MiB stream, field " + vorn::hex(dict), stream);
   }
   streams.emplace_back("packed with a 4 KiB dictionary", pack(kernel, 4096));
 
