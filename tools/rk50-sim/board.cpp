@@ -1,6 +1,7 @@
 #include "board.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "end_watcher.h"
 #include "fault_watcher.h"
@@ -28,19 +29,28 @@ board::board(board_config config)
 board::~board() = default;
 
 void board::load_image(std::span<const uint8_t> elf_file, const std::string& name) {
-  const loadable_image image = read_loadable_image(elf_file, config_.load_address, name);
+  image_ = read_loadable_image(elf_file, config_.load_address, name);
   machine_->fill_ram(config_.fill);
-  machine_->place(image.plan.ram_offset, image.segment.bytes, image.plan.memory_size);
-  entry_ = image.plan.entry;
-  load_address_ = image.plan.address;
-  image_size_ = static_cast<uint32_t>(image.segment.bytes.size());
+  machine_->place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
+  entry_ = image_->plan.entry;
+  load_address_ = image_->plan.address;
+}
+
+void board::start(machine& m) const {
+  if (&m != machine_.get()) {
+    m.fill_ram(config_.fill);
+    m.place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
+  }
+  m.set_entry_registers(config_.args, config_.status);
 }
 
 run_result board::run() {
-  machine_->set_entry_registers(config_.args, config_.status);
+  if (!image_) throw std::logic_error("board::run before load_image");
+  start(*machine_);
 
+  const auto faults = std::make_shared<fault_watcher>();
   std::vector<std::shared_ptr<watcher>> watchers{
-      std::make_shared<fault_watcher>(),
+      faults,
       std::make_shared<end_watcher>(entry_, config_.stop_at, config_.run_kernel),
   };
   trace_ = std::make_shared<trace_watcher>();
@@ -50,7 +60,8 @@ run_result board::run() {
         config_.max_instructions, config_.count_instructions ? config_.ranges : std::vector<code_range>{}));
   }
   if (config_.check_writes) {
-    writes_ = std::make_shared<write_policy>(vorn::derive_memory_map(image_size_));
+    writes_ = std::make_shared<write_policy>(
+        vorn::derive_memory_map(static_cast<uint32_t>(image_->segment.bytes.size())));
     watchers.push_back(writes_);
   }
   watchers.insert(watchers.end(), config_.watchers.begin(), config_.watchers.end());
@@ -63,6 +74,14 @@ run_result board::run() {
   result.how = end.how;
   result.pc = end.pc;
   result.fault = end.fault;
+  if (const auto block = faults->block_to_replay()) {
+    machine again(config_.uart_delay, {});
+    start(again);
+    if (const auto pc = again.replay_to_fault(entry_, *block)) {
+      result.pc = *pc;
+      result.fault = faults->message(*pc);
+    }
+  }
   result.exception_code = end.exception_code;
   result.gpr = machine_->gprs();
   result.status = machine_->status();

@@ -74,11 +74,14 @@ class board {
   uint64_t pages_scanned() const { return machine_->pages_scanned(); }
 
  private:
+  // The firmware's part, on this board's machine or on a fresh one that runs the same again.
+  void start(machine& m) const;
+
   board_config config_;
   std::unique_ptr<machine> machine_;
+  std::optional<loadable_image> image_;
   uint32_t entry_ = 0;
   uint32_t load_address_ = 0;
-  uint32_t image_size_ = 0;
   std::shared_ptr<trace_watcher> trace_;
   std::shared_ptr<write_policy> writes_;
 };

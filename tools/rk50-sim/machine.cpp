@@ -33,7 +33,9 @@ struct machine::callbacks {
   static void block_start(uc_engine*, uint64_t address, uint32_t size, void* user) {
     auto& m = *static_cast<machine*>(user);
     m.block_ = {static_cast<uint32_t>(address), size};
-    ++m.block_serial_;
+    if (++m.block_serial_ == m.stop_before_block_) {
+      m.request_end({outcome::stopped, m.block_.address, {}, {}});
+    }
   }
   static bool fetch_translated(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
     return static_cast<machine*>(user)->finder_->on_translate(static_cast<uint32_t>(address));
@@ -193,7 +195,7 @@ end_request machine::run(uint32_t begin) {
     }
     if (!retranslate_.empty()) {
       // Stopped before the block that was being translated ran: drop it, and resume there.
-      for (const uint32_t page : retranslate_) uc_ctl_remove_cache(engine_, page, page + uart_page_size);
+      for (const uint32_t page : retranslate_) drop_translations(page);
       begin = pc;
       continue;
     }
@@ -202,6 +204,42 @@ end_request machine::run(uint32_t begin) {
     break;
   }
   return *end_;
+}
+
+void machine::drop_translations(uint32_t address) {
+  const uint32_t page = address & ~(uart_page_size - 1);
+  uc_ctl_remove_cache(engine_, page, page + uart_page_size);
+}
+
+std::optional<uint32_t> machine::replay_to_fault(uint32_t begin, uint64_t serial) {
+  const auto faulted = [this] {
+    replay_faulted_ = true;
+    uc_emu_stop(engine_);
+  };
+  on_exception([faulted](uint32_t) { faulted(); });
+  on_unmapped([faulted](access_kind, uint32_t, uint32_t) { faulted(); });
+  stop_before_block_ = serial;
+  const end_request reached = run(begin);
+  stop_before_block_ = 0;
+  if (reached.how != outcome::stopped || replay_faulted_) return std::nullopt;
+  end_.reset();
+  // The block's translation runs it whole; translated again one instruction at a time, it stops
+  // after each.
+  drop_translations(reached.pc);
+  for (uint32_t steps = 0; steps <= max_block_words;) {
+    uint32_t pc = 0;
+    uc_reg_read(engine_, UC_MIPS_REG_PC, &pc);
+    retranslate_.clear();
+    uc_emu_start(engine_, pc, 0, 0, 1);
+    if (replay_faulted_) return pc;
+    if (end_) return std::nullopt;
+    if (!retranslate_.empty()) {
+      drop_translations(pc);
+      continue;  // stopped before the instruction ran
+    }
+    ++steps;
+  }
+  return std::nullopt;
 }
 
 std::optional<uint32_t> machine::word_at(uint32_t address) const {

@@ -60,6 +60,10 @@ class machine {
 
   // Runs from BEGIN until a watcher or the emulator ends the run.
   end_request run(uint32_t begin);
+  // On a fresh machine set up as an earlier one was, which faulted inside its block number SERIAL
+  // (the runs are deterministic): runs from BEGIN to the start of that block, then one
+  // instruction at a time; the address of the one that faults, or none if this run went otherwise.
+  std::optional<uint32_t> replay_to_fault(uint32_t begin, uint64_t serial);
   // The first request ends the run; later ones are ignored.
   void request_end(end_request request);
   bool ending() const { return end_.has_value(); }
@@ -78,6 +82,7 @@ class machine {
   // or store of SIZE bytes at a virtual ADDRESS, or at a PHYSICAL one (the UART's MMIO region
   // sees no more), with the virtual address it used. The block's start when none matches.
   block_span current_block() const { return block_; }
+  uint64_t block_serial() const { return block_serial_; }  // blocks run so far, this one included
   uint32_t instruction_of(uint32_t address, uint32_t size, bool store);
   struct located_access {
     uint32_t pc;
@@ -117,6 +122,7 @@ class machine {
   }
   void add_block_hook(block_callback callback, void* user);
   void add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end);
+  void drop_translations(uint32_t address);  // of the page that holds ADDRESS
 
   template <class Matches>
   std::optional<std::pair<uint32_t, uint32_t>> find_access(bool store, Matches matches);
@@ -131,6 +137,8 @@ class machine {
 
   block_span block_;
   uint64_t block_serial_ = 0;  // counts blocks run, so that two accesses of one block are told apart
+  uint64_t stop_before_block_ = 0;  // replay: end the run as this block starts
+  bool replay_faulted_ = false;
   struct last_located {
     uint64_t serial = UINT64_MAX;
     uint32_t index = 0;

@@ -8,11 +8,9 @@ constexpr uint32_t opcode(uint32_t word) { return word >> 26; }
 constexpr uint32_t rs(uint32_t word) { return (word >> 21) & 31u; }
 constexpr uint32_t rt(uint32_t word) { return (word >> 16) & 31u; }
 constexpr uint32_t rd(uint32_t word) { return (word >> 11) & 31u; }
-constexpr uint32_t funct(uint32_t word) { return word & 63u; }
 constexpr int32_t immediate(uint32_t word) { return static_cast<int16_t>(word & 0xFFFFu); }
 
-constexpr uint32_t op_special = 0x00, op_regimm = 0x01, op_j = 0x02, op_beq = 0x04, op_addi = 0x08,
-                   op_cache = 0x2F;
+constexpr uint32_t op_regimm = 0x01, op_j = 0x02, op_beq = 0x04, op_cache = 0x2F;
 constexpr uint32_t regimm_bgez = 0x01;
 constexpr uint32_t ehb_word = 0x000000C0u;  // sll $0, $0, 3
 
@@ -57,63 +55,6 @@ std::optional<memory_access> decode_memory_access(uint32_t word) {
     default: return std::nullopt;
   }
   return memory_access{rs(word), immediate(word), f->size, f->store, f->partial};
-}
-
-std::optional<checked_arithmetic> decode_checked_arithmetic(uint32_t word) {
-  using op = checked_arithmetic::op;
-  if (opcode(word) == op_addi) return checked_arithmetic{op::add, rs(word), std::nullopt, immediate(word)};
-  if (opcode(word) == op_special && (word & 0x7C0u) == 0) {
-    if (funct(word) == 0x20) return checked_arithmetic{op::add, rs(word), rt(word), 0};
-    if (funct(word) == 0x22) return checked_arithmetic{op::subtract, rs(word), rt(word), 0};
-  }
-  return std::nullopt;
-}
-
-bool overflows(const checked_arithmetic& a, uint32_t left, uint32_t right) {
-  const int64_t l = static_cast<int32_t>(left), r = static_cast<int32_t>(right);
-  const int64_t result = a.what == checked_arithmetic::op::add ? l + r : l - r;
-  return result < INT32_MIN || result > INT32_MAX;
-}
-
-std::optional<trap_instruction> decode_trap(uint32_t word) {
-  using c = trap_instruction::condition;
-  if (opcode(word) == op_special) {
-    switch (funct(word)) {
-      case 0x30: return trap_instruction{c::greater_equal, rs(word), rt(word), 0};
-      case 0x31: return trap_instruction{c::greater_equal_unsigned, rs(word), rt(word), 0};
-      case 0x32: return trap_instruction{c::less, rs(word), rt(word), 0};
-      case 0x33: return trap_instruction{c::less_unsigned, rs(word), rt(word), 0};
-      case 0x34: return trap_instruction{c::equal, rs(word), rt(word), 0};
-      case 0x36: return trap_instruction{c::not_equal, rs(word), rt(word), 0};
-      default: return std::nullopt;
-    }
-  }
-  if (opcode(word) == op_regimm) {
-    switch (rt(word)) {
-      case 0x08: return trap_instruction{c::greater_equal, rs(word), std::nullopt, immediate(word)};
-      case 0x09: return trap_instruction{c::greater_equal_unsigned, rs(word), std::nullopt, immediate(word)};
-      case 0x0A: return trap_instruction{c::less, rs(word), std::nullopt, immediate(word)};
-      case 0x0B: return trap_instruction{c::less_unsigned, rs(word), std::nullopt, immediate(word)};
-      case 0x0C: return trap_instruction{c::equal, rs(word), std::nullopt, immediate(word)};
-      case 0x0E: return trap_instruction{c::not_equal, rs(word), std::nullopt, immediate(word)};
-      default: return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-bool traps(const trap_instruction& t, uint32_t left, uint32_t right) {
-  using c = trap_instruction::condition;
-  const auto sl = static_cast<int32_t>(left), sr = static_cast<int32_t>(right);
-  switch (t.when) {
-    case c::equal: return left == right;
-    case c::not_equal: return left != right;
-    case c::greater_equal: return sl >= sr;
-    case c::greater_equal_unsigned: return left >= right;
-    case c::less: return sl < sr;
-    case c::less_unsigned: return left < right;
-  }
-  return false;
 }
 
 }  // namespace rk50

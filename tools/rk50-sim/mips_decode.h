@@ -1,6 +1,6 @@
 // The few MIPS32 instruction words the board looks at: those the trace records, the halt's branch
-// to itself, and the loads, stores and arithmetic that find the instruction behind a memory access
-// or an exception within its translation block.
+// to itself, and the loads and stores that find the instruction behind a memory access within its
+// translation block.
 #pragma once
 
 #include <cstdint>
@@ -44,26 +44,5 @@ struct memory_access {
   bool partial_word;
 };
 std::optional<memory_access> decode_memory_access(uint32_t word);
-
-// ADD, ADDI and SUB, the instructions that raise an overflow: the operands as registers, or the
-// first register and an immediate.
-struct checked_arithmetic {
-  enum class op : uint8_t { add, subtract } what;
-  uint32_t left;
-  std::optional<uint32_t> right;  // a register, or else...
-  int32_t immediate;              // ...this
-};
-std::optional<checked_arithmetic> decode_checked_arithmetic(uint32_t word);
-bool overflows(const checked_arithmetic& a, uint32_t left, uint32_t right);
-
-// The conditional traps (TEQ, TNE, TGE, ..., and their immediate forms).
-struct trap_instruction {
-  enum class condition : uint8_t { equal, not_equal, greater_equal, greater_equal_unsigned, less, less_unsigned } when;
-  uint32_t left;
-  std::optional<uint32_t> right;
-  int32_t immediate;
-};
-std::optional<trap_instruction> decode_trap(uint32_t word);
-bool traps(const trap_instruction& t, uint32_t left, uint32_t right);
 
 }  // namespace rk50

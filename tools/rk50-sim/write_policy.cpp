@@ -39,11 +39,12 @@ void write_policy::on_store(uint32_t address, uint32_t size) {
   if (address < vorn::mips::kseg0_base || address >= vorn::mips::kseg2_base) return;  // unmapped: a fault
   const auto begin = static_cast<uint32_t>(physical(address));
   if (begin >= uart_physical_page && begin < uart_physical_page + uart_page_size) return;
+  // Every store is placed, in order, so that one of two stores to the same address in a block is
+  // not taken for the other.
+  const uint32_t pc = board_->instruction_of(address, size, true);
   if (allowed(begin, uint64_t{begin} + size)) return;
   ++count_;
-  if (violations_.size() < kept_violations) {
-    violations_.push_back({board_->instruction_of(address, size, true), address, size});
-  }
+  if (violations_.size() < kept_violations) violations_.push_back({pc, address, size});
 }
 
 }  // namespace rk50
