@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "elf_file.h"
 #include "lzma_header.h"
 #include "lzma_pack.h"
 
@@ -357,6 +358,77 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
     EXPECT_EQ(vars.lzma_lp, 2u);
     EXPECT_EQ(vars.lzma_pb, 2u);
   }
+}
+
+// ---- the order of the variables' stores ---------------------------------------------------------
+
+// A write trace of the eight variables, attached through the board's configuration: a store hook
+// on their 32 bytes only.
+class variable_stores final : public rk50::watcher {
+ public:
+  struct store {
+    uint32_t pc;
+    uint32_t slot;
+  };
+
+  explicit variable_stores(uint32_t bss_start) : first_(bss_start) {}
+
+  void attach(rk50::machine& board) override {
+    board.on_store(first_, first_ + vorn::variables_size - 1, [this, &board](uint32_t address, uint32_t size) {
+      stores_.push_back({board.instruction_of(address, size, true), (address - first_) / 4});
+    });
+  }
+  const std::vector<store>& stores() const { return stores_; }
+
+ private:
+  uint32_t first_;
+  std::vector<store> stores_;
+};
+
+TEST(BootBoard, VariablesAreStoredInTheOrderTheLoaderSetsThem) {
+  const auto image = board_test::compose_stream(small_stream());
+  const auto& elf = image.loader_elf;
+  const auto watch = std::make_shared<variable_stores>(symbol(elf, "bss_start"));
+  auto config = small_config();
+  config.watchers.push_back(watch);
+  const auto run = board_test::run_composed(image, config);
+  ASSERT_EQ(run.result.how, rk50::outcome::handoff) << rk50::outcome_name(run.result.how) << " " << run.result.fault;
+
+  const auto symbols = vorn::read_elf_symbols(elf);
+  const auto routine = [&](uint32_t pc) -> std::string {
+    if (pc < loader_link_address) return "start-up at its running address";
+    for (const auto& s : symbols) {
+      if (s.function && pc >= s.value && pc < s.value + s.size) return s.name;
+    }
+    return "?";
+  };
+  std::vector<uint32_t> startup, main;
+  for (const auto& store : watch->stores()) {
+    const std::string by = routine(store.pc);
+    if (by == "start-up at its running address") {
+      startup.push_back(store.slot);
+    } else if (by == "boot_main" || by == "next_packed_byte") {
+      main.push_back(store.slot);
+    } else {
+      ADD_FAILURE() << "variable " << store.slot << " stored by " << by << " at " << vorn::hex(store.pc);
+    }
+  }
+  EXPECT_EQ(startup, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7})) << "start-up clears them upward";
+
+  // boot_main sets kernel_base, packed_read_pos and packed_bytes_left; next_packed_byte lowers
+  // packed_bytes_left and raises packed_read_pos for each of the 13 header bytes, and after the
+  // ninth boot_main stores kernel_size; after the check it stores lzma_pb, lzma_lp and lzma_lc,
+  // and lzma_probs as the decoder starts.
+  std::vector<uint32_t> expected{vorn::slot_kernel_base, vorn::slot_packed_read_pos, vorn::slot_packed_bytes_left};
+  for (int byte = 0; byte < 13; ++byte) {
+    expected.push_back(vorn::slot_packed_bytes_left);
+    expected.push_back(vorn::slot_packed_read_pos);
+    if (byte == 8) expected.push_back(vorn::slot_kernel_size);
+  }
+  for (const uint32_t slot : {vorn::slot_lzma_pb, vorn::slot_lzma_lp, vorn::slot_lzma_lc, vorn::slot_lzma_probs}) {
+    expected.push_back(slot);
+  }
+  EXPECT_EQ(main, expected);
 }
 
 // ---- failure ends ----------------------------------------------------------------------------
