@@ -63,21 +63,11 @@ boot run_image(std::span<const uint8_t> image, const rk50::board_config& config)
   return result;
 }
 
-boot run_composed(std::span<const uint8_t> image, std::span<const uint8_t> loader_elf,
-                  rk50::board_config config) {
-  if (!config.code_size) {
-    config.code_size = symbol(loader_elf, "packed_stream") - vorn::loader_link_address;
-  }
-  return run_image(image, config);
-}
-
 boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config) {
-  return run_composed(composed.image, composed.loader_elf, config);
+  return run_image(composed.image, config);
 }
 
-boot run_default(const rk50::board_config& config) {
-  return run_composed(default_image(), default_loader_elf(), config);
-}
+boot run_default(const rk50::board_config& config) { return run_image(default_image(), config); }
 
 }  // namespace board_test
 

@@ -41,12 +41,8 @@ struct boot {
 };
 // Loads IMAGE (any ELF the firmware accepts) on a fresh board and runs it.
 boot run_image(std::span<const uint8_t> image, const rk50::board_config& config = {});
-// The same for a boot image whose linked loader is known: the board then watches only the
-// loader's code, not its stream (much faster for large streams).
-boot run_composed(std::span<const uint8_t> image, std::span<const uint8_t> loader_elf,
-                  rk50::board_config config = {});
+// The same for a composed boot image, and for the default one.
 boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config = {});
-// The default boot image, run that way.
 boot run_default(const rk50::board_config& config = {});
 
 // Test name of a parameter pair from testing::Combine over two tables of named cases.

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "elf_file.h"
 #include "lzma_header.h"
 #include "lzma_pack.h"
 
 // Streams with a distance beyond the output or an early end-of-stream marker cannot come out of
 // liblzma: the symbol-level writer of the decoder tests makes them.
 #include "lzma_stream_writer.h"
+#include "numbers.h"
 
 namespace {
 
@@ -52,13 +54,12 @@ const std::string properties_end = "Incorrect LZMA stream properties!\n\r\n\rSys
 const std::string size_end = "Incorrect LZMA stream size!\n\r\n\rSystem halted!\n\r";
 
 // Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
-uint32_t status_after_startup(uint32_t at_entry) { return (at_entry | 0x1000001Fu) ^ 0x1Fu; }
-
-std::string hex8(uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
+uint32_t status_after_startup(uint32_t at_entry) {
+  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
 }
+
+// Eight lower-case hexadecimal digits, as the stand-in kernel prints a word.
+std::string hex8(uint32_t value) { return vorn::hex(value).substr(2); }
 
 // What the stand-in kernel prints when it was handed ARGS and its image is intact.
 std::string standin_output(const std::array<uint32_t, 4>& args) {
@@ -155,7 +156,7 @@ variables read_variables(const rk50::board& board, std::span<const uint8_t> load
 // The loader's trace after start-up's SYNC, which must be the only SYNC of the boot. From that
 // SYNC on the loader runs at its link address; events below it are the kernel's (--run-kernel).
 std::vector<trace_event> after_startup_sync(const std::vector<trace_event>& trace) {
-  const auto is_sync = [](const trace_event& e) { return e.what == trace_event::kind::sync; };
+  const auto is_sync = [](const trace_event& e) { return e.is<rk50::sync_op>(); };
   const auto sync = std::find_if(trace.begin(), trace.end(), is_sync);
   EXPECT_NE(sync, trace.end()) << "no SYNC: start-up did not synchronise its copy";
   EXPECT_EQ(std::count_if(trace.begin(), trace.end(), is_sync), 1) << "SYNC after start-up's";
@@ -173,20 +174,23 @@ void expect_sweep(std::span<const trace_event> events, uint32_t first, uint64_t 
   uint64_t wrong = 0;
   size_t first_wrong = 0;
   for (size_t i = 0; i < events.size(); ++i) {
-    const auto& e = events[i];
+    const auto* op = events[i].get<rk50::cache_op>();
     const uint32_t line = first + static_cast<uint32_t>(i / 2) * 32;
-    const uint32_t op = i % 2 == 0 ? rk50::cache_data_writeback_invalidate
-                                   : rk50::cache_instruction_invalidate;
-    if (e.what != trace_event::kind::cache || e.op != op || e.value != line) {
+    const uint32_t operation = i % 2 == 0 ? vorn::mips::cache_d_hit_writeback_invalidate
+                                          : vorn::mips::cache_i_hit_invalidate;
+    if (op == nullptr || op->operation != operation || op->address != line) {
       if (wrong++ == 0) first_wrong = i;
     }
   }
-  EXPECT_EQ(wrong, 0u) << "first wrong event: #" << first_wrong << ", kind "
-                       << static_cast<int>(events[first_wrong].what) << ", op 0x" << std::hex
-                       << events[first_wrong].op << ", address 0x" << events[first_wrong].value;
+  const auto* wrong_op = events[first_wrong].get<rk50::cache_op>();
+  EXPECT_EQ(wrong, 0u) << "first wrong event: #" << first_wrong << ", "
+                       << (wrong_op == nullptr ? std::string("not a cache operation")
+                                               : "op " + vorn::hex(wrong_op->operation) + ", address " +
+                                                     vorn::hex(wrong_op->address));
+  const auto address = [](const trace_event& e) { return e.is<rk50::cache_op>() ? e.get<rk50::cache_op>()->address : 0; };
   if (!events.empty()) {
-    EXPECT_EQ(events.front().value, first);
-    EXPECT_EQ(events.back().value, first + static_cast<uint32_t>(lines - 1) * 32);
+    EXPECT_EQ(address(events.front()), first);
+    EXPECT_EQ(address(events.back()), first + static_cast<uint32_t>(lines - 1) * 32);
   }
 }
 
@@ -206,10 +210,12 @@ void expect_handoff(const boot& run, const rk50::board_config& config) {
   // Start-up's one write of Status comes first; the stand-in kernel writes its own later.
   const auto& trace = run.board->trace();
   const auto status_write = std::find_if(trace.begin(), trace.end(), [](const trace_event& e) {
-    return e.what == trace_event::kind::mtc0 && e.op == 12 && e.sel == 0;
+    const auto* w = e.get<rk50::cp0_write>();
+    return w != nullptr && w->reg == vorn::mips::cp0_status.number && w->select == vorn::mips::cp0_status.select;
   });
   ASSERT_NE(status_write, trace.end()) << "start-up wrote no Status";
-  EXPECT_EQ(run.result.status_at_handoff, status_write->value) << "Status since start-up's MTC0";
+  EXPECT_EQ(run.result.status_at_handoff, status_write->get<rk50::cp0_write>()->value)
+      << "Status since start-up's MTC0";
 }
 
 void expect_kernel_in_ram(const rk50::board& board, std::span<const uint8_t> kernel) {
@@ -340,8 +346,7 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
   };
   for (const example& e : {example{(uint64_t{1} << 32) + 5, 5}, example{0x123456780000ABCDu, 0xABCD},
                            example{0xFFFFFFFF01FFF000u, kernel_room}}) {
-    SCOPED_TRACE("size field 0x" + hex8(static_cast<uint32_t>(e.field >> 32)) +
-                 hex8(static_cast<uint32_t>(e.field)));
+    SCOPED_TRACE("size field " + vorn::hex(e.field));
     auto stream = small_stream();
     set_size_field(stream, e.field);
     auto image = board_test::compose_stream(stream);
@@ -353,6 +358,77 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
     EXPECT_EQ(vars.lzma_lp, 2u);
     EXPECT_EQ(vars.lzma_pb, 2u);
   }
+}
+
+// ---- the order of the variables' stores ---------------------------------------------------------
+
+// A write trace of the eight variables, attached through the board's configuration: a store hook
+// on their 32 bytes only.
+class variable_stores final : public rk50::watcher {
+ public:
+  struct store {
+    uint32_t pc;
+    uint32_t slot;
+  };
+
+  explicit variable_stores(uint32_t bss_start) : first_(bss_start) {}
+
+  void attach(rk50::machine& board) override {
+    board.on_store(first_, first_ + vorn::variables_size - 1, [this, &board](uint32_t address, uint32_t size) {
+      stores_.push_back({board.instruction_of(address, size, true), (address - first_) / 4});
+    });
+  }
+  const std::vector<store>& stores() const { return stores_; }
+
+ private:
+  uint32_t first_;
+  std::vector<store> stores_;
+};
+
+TEST(BootBoard, VariablesAreStoredInTheOrderTheLoaderSetsThem) {
+  const auto image = board_test::compose_stream(small_stream());
+  const auto& elf = image.loader_elf;
+  const auto watch = std::make_shared<variable_stores>(symbol(elf, "bss_start"));
+  auto config = small_config();
+  config.watchers.push_back(watch);
+  const auto run = board_test::run_composed(image, config);
+  ASSERT_EQ(run.result.how, rk50::outcome::handoff) << rk50::outcome_name(run.result.how) << " " << run.result.fault;
+
+  const auto symbols = vorn::read_elf_symbols(elf);
+  const auto routine = [&](uint32_t pc) -> std::string {
+    if (pc < loader_link_address) return "start-up at its running address";
+    for (const auto& s : symbols) {
+      if (s.function && pc >= s.value && pc < s.value + s.size) return s.name;
+    }
+    return "?";
+  };
+  std::vector<uint32_t> startup, main;
+  for (const auto& store : watch->stores()) {
+    const std::string by = routine(store.pc);
+    if (by == "start-up at its running address") {
+      startup.push_back(store.slot);
+    } else if (by == "boot_main" || by == "next_packed_byte") {
+      main.push_back(store.slot);
+    } else {
+      ADD_FAILURE() << "variable " << store.slot << " stored by " << by << " at " << vorn::hex(store.pc);
+    }
+  }
+  EXPECT_EQ(startup, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7})) << "start-up clears them upward";
+
+  // boot_main sets kernel_base, packed_read_pos and packed_bytes_left; next_packed_byte lowers
+  // packed_bytes_left and raises packed_read_pos for each of the 13 header bytes, and after the
+  // ninth boot_main stores kernel_size; after the check it stores lzma_pb, lzma_lp and lzma_lc,
+  // and lzma_probs as the decoder starts.
+  std::vector<uint32_t> expected{vorn::slot_kernel_base, vorn::slot_packed_read_pos, vorn::slot_packed_bytes_left};
+  for (int byte = 0; byte < 13; ++byte) {
+    expected.push_back(vorn::slot_packed_bytes_left);
+    expected.push_back(vorn::slot_packed_read_pos);
+    if (byte == 8) expected.push_back(vorn::slot_kernel_size);
+  }
+  for (const uint32_t slot : {vorn::slot_lzma_pb, vorn::slot_lzma_lp, vorn::slot_lzma_lc, vorn::slot_lzma_probs}) {
+    expected.push_back(slot);
+  }
+  EXPECT_EQ(main, expected);
 }
 
 // ---- failure ends ----------------------------------------------------------------------------
@@ -392,8 +468,7 @@ TEST(BootBoard, PropertiesByteRefused) {
 TEST(BootBoard, KernelSizeRefused) {
   for (const uint64_t field : {uint64_t{0}, uint64_t{kernel_room} + 1, uint64_t{0xFFFFFFFFu},
                                uint64_t{1} << 32, UINT64_MAX}) {
-    SCOPED_TRACE("size field 0x" + hex8(static_cast<uint32_t>(field >> 32)) +
-                 hex8(static_cast<uint32_t>(field)));
+    SCOPED_TRACE("size field " + vorn::hex(field));
     auto stream = small_stream();
     set_size_field(stream, field);
     const auto b = boot_stream(stream, small_config());
@@ -512,7 +587,7 @@ TEST(BootBoard, AnyDictionarySizeBootsTheSame) {
   for (const uint32_t dict : {0u, 1u, 4096u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     auto stream = packed;
     set_dict_size(stream, dict);
-    streams.emplace_back("8 MiB stream, field 0x" + hex8(dict), stream);
+    streams.emplace_back("8 MiB stream, field " + vorn::hex(dict), stream);
   }
   streams.emplace_back("packed with a 4 KiB dictionary", pack(kernel, 4096));
 

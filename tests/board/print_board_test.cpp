@@ -138,10 +138,10 @@ void expect_printed_then_stopped(uint32_t fatal_index, uint32_t uart_delay) {
   EXPECT_FALSE(board.uart().transmitter_busy());
 
   // Each byte costs one poll before its store (which finds the transmitter empty, since the
-  // previous byte ended with a wait) and delay + 1 after it; the program adds one read per
-  // returning call.
+  // previous byte ended with a wait) and 2 * delay + 1 after it (delay polls until THRE, as many
+  // more until TEMT); the program adds one read per returning call.
   EXPECT_EQ(board.uart().lsr_loads(),
-            board.console().size() * (uart_delay + 2) + returning_calls);
+            board.console().size() * (2 * uart_delay + 2) + returning_calls);
 
   // The printer writes only the stack (and the program its two variables).
   EXPECT_EQ(board.write_violation_count(), 0u);

@@ -16,27 +16,29 @@
 #include "board_fixture.h"
 #include "lzma_pack.h"
 #include "loader_map.h"
+#include "numbers.h"
 
 namespace {
 
 using rk50::trace_event;
+using vorn::hex;
 
 constexpr uint32_t link_address = vorn::loader_link_address;
-constexpr uint32_t line = 32;
-constexpr uint32_t status_cu0 = 1u << 28;
+constexpr uint32_t line = vorn::mips::cache_line_size;
+constexpr uint32_t status_cu0 = vorn::mips::status_cu0;
 constexpr uint32_t status_bev = 1u << 22;
 constexpr uint32_t status_im = 0xFFu << 8;
-constexpr uint32_t status_low_five = 0x1Fu;  // KSU (4..3), ERL, EXL, IE
+constexpr uint32_t status_low_five = vorn::mips::status_mode_bits;  // KSU (4..3), ERL, EXL, IE
 
 // Coprocessor 0 registers that start-up writes.
-constexpr uint32_t cp0_count = 9, cp0_compare = 11, cp0_status = 12, cp0_cause = 13,
-                   cp0_watchlo = 18, cp0_watchhi = 19;
+constexpr uint32_t cp0_count = vorn::mips::cp0_count.number, cp0_compare = vorn::mips::cp0_compare.number,
+                   cp0_status = vorn::mips::cp0_status.number, cp0_cause = vorn::mips::cp0_cause.number,
+                   cp0_watchlo = vorn::mips::cp0_watchlo.number, cp0_watchhi = vorn::mips::cp0_watchhi.number;
 constexpr uint32_t reg_a0 = 4, reg_sp = 29;
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, value);
-  return text;
+// Status after start-up's one read, modify and write: CU0 set, the mode bits clear.
+constexpr uint32_t status_after_startup(uint32_t at_entry) {
+  return (at_entry | status_cu0 | status_low_five) ^ status_low_five;
 }
 
 // The stand-in kernel at its linked size, packed with the fastest preset, behind the loader.
@@ -59,7 +61,7 @@ const startup_image& image() {
   return value;
 }
 
-uint32_t physical(uint32_t address) { return address & 0x1FFFFFFFu; }
+uint32_t physical(uint32_t address) { return address & vorn::mips::kseg_physical_mask; }
 
 // "" when the two byte ranges are equal, else where and how they first differ.
 std::string difference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& expected,
@@ -209,7 +211,7 @@ TEST_P(StartupRunningAddress, CacheSweepCoversExactlyTheCopyRegionThenOneSync) {
 
   std::vector<trace_event> sweep;
   for (const auto& event : boot.board->trace()) {
-    if (event.what != trace_event::kind::mtc0) sweep.push_back(event);
+    if (event.is<rk50::cache_op>() || event.is<rk50::sync_op>()) sweep.push_back(event);
   }
   const auto summary = rk50::summarize(boot.board->trace());
   if (!copies()) {
@@ -225,20 +227,22 @@ TEST_P(StartupRunningAddress, CacheSweepCoversExactlyTheCopyRegionThenOneSync) {
   std::string first_wrong;
   for (uint32_t i = 0; i < lines; ++i) {
     const uint32_t address = link_address + i * line;
-    const trace_event& data = sweep[2 * i];
-    const trace_event& instruction = sweep[2 * i + 1];
-    const bool good = data.what == trace_event::kind::cache &&
-                      data.op == rk50::cache_data_writeback_invalidate && data.value == address &&
-                      instruction.what == trace_event::kind::cache &&
-                      instruction.op == rk50::cache_instruction_invalidate && instruction.value == address;
+    const auto* data = sweep[2 * i].get<rk50::cache_op>();
+    const auto* instruction = sweep[2 * i + 1].get<rk50::cache_op>();
+    const bool good = data != nullptr && data->operation == vorn::mips::cache_d_hit_writeback_invalidate &&
+                      data->address == address && instruction != nullptr &&
+                      instruction->operation == vorn::mips::cache_i_hit_invalidate && instruction->address == address;
     if (!good && wrong++ == 0) {
-      first_wrong = "line " + hex(address) + ": op " + hex(data.op) + " at " + hex(data.value) + ", then op " +
-                    hex(instruction.op) + " at " + hex(instruction.value);
+      first_wrong = "line " + hex(address) + ": events " + std::to_string(2 * i) + " and " + std::to_string(2 * i + 1);
+      if (data != nullptr && instruction != nullptr) {
+        first_wrong += ": op " + hex(data->operation) + " at " + hex(data->address) + ", then op " +
+                       hex(instruction->operation) + " at " + hex(instruction->address);
+      }
     }
   }
   EXPECT_EQ(wrong, 0u) << first_wrong;
-  EXPECT_EQ(sweep.back().what, trace_event::kind::sync);
-  EXPECT_EQ(sweep.back().op, 0u) << "SYNC stype 0";
+  ASSERT_TRUE(sweep.back().is<rk50::sync_op>());
+  EXPECT_EQ(sweep.back().get<rk50::sync_op>()->stype, 0u) << "SYNC stype 0";
 
   EXPECT_EQ(summary.count, 2u * lines);
   EXPECT_EQ(hex(summary.first), hex(link_address));
@@ -261,28 +265,60 @@ TEST_P(StartupRunningAddress, Cp0WritesInStartupOrder) {
   struct write {
     uint32_t reg, value;
   };
-  const uint32_t status = (rk50::default_status | 0x1000001Fu) ^ 0x1Fu;
+  const uint32_t status = status_after_startup(rk50::default_status);
   const write expected[] = {{cp0_watchlo, 0}, {cp0_watchhi, 0}, {cp0_cause, 0},
                             {cp0_status, status}, {cp0_count, 0}, {cp0_compare, 0}};
   std::vector<trace_event> writes;
   for (const auto& event : boot.board->trace()) {
-    if (event.what == trace_event::kind::mtc0) writes.push_back(event);
+    if (event.is<rk50::cp0_write>()) writes.push_back(event);
   }
   ASSERT_EQ(writes.size(), std::size(expected));
   for (size_t i = 0; i < writes.size(); ++i) {
     SCOPED_TRACE("MTC0 number " + std::to_string(i));
-    EXPECT_EQ(writes[i].op, expected[i].reg);
-    EXPECT_EQ(writes[i].sel, 0u);
-    EXPECT_EQ(hex(writes[i].value), hex(expected[i].value));
+    const auto& w = *writes[i].get<rk50::cp0_write>();
+    EXPECT_EQ(w.reg, expected[i].reg);
+    EXPECT_EQ(w.select, 0u);
+    EXPECT_EQ(hex(w.value), hex(expected[i].value));
     EXPECT_GE(writes[i].pc, running());
     EXPECT_LT(writes[i].pc, running() + image().map.image_size);
   }
-  // All of them come before the copy's cache maintenance.
+  // All of them come before the copy's cache maintenance: only barriers lie between them.
   ASSERT_FALSE(boot.board->trace().empty());
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(boot.board->trace()[i].what, trace_event::kind::mtc0) << "event " << i;
+  size_t writes_seen = 0;
+  for (const auto& event : boot.board->trace()) {
+    if (writes_seen == std::size(expected)) break;
+    if (event.is<rk50::cp0_write>()) {
+      ++writes_seen;
+    } else {
+      EXPECT_TRUE(event.is<rk50::hazard_barrier>()) << "an event other than MTC0 and EHB before the last MTC0";
+    }
   }
   EXPECT_EQ(rk50::summarize(boot.board->trace()).cp0_writes, std::size(expected));
+}
+
+// The execution hazard barriers: one after the Status write, before Count and Compare are written,
+// and one after the Compare write, before the address discovery; no other in start-up.
+TEST_P(StartupRunningAddress, BarriersAfterTheStatusWriteAndAfterTheCompareWrite) {
+  const auto boot = boot_to_main(config());
+  expect_stopped_at_boot_main(boot);
+
+  std::vector<std::string> order;
+  for (const auto& event : boot.board->trace()) {
+    if (const auto* w = event.get<rk50::cp0_write>()) order.push_back("MTC0 " + std::to_string(w->reg));
+    if (event.is<rk50::hazard_barrier>()) order.push_back("EHB");
+  }
+  const auto mtc0 = [](uint32_t reg) { return "MTC0 " + std::to_string(reg); };
+  const std::vector<std::string> expected{mtc0(cp0_watchlo), mtc0(cp0_watchhi), mtc0(cp0_cause), mtc0(cp0_status),
+                                          "EHB",             mtc0(cp0_count),   mtc0(cp0_compare), "EHB"};
+  EXPECT_EQ(order, expected);
+  // They open the trace, at the running address, before any cache maintenance.
+  ASSERT_GE(boot.board->trace().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& event = boot.board->trace()[i];
+    EXPECT_TRUE(event.is<rk50::cp0_write>() || event.is<rk50::hazard_barrier>()) << "event " << i;
+    EXPECT_GE(event.pc, running()) << "event " << i;
+    EXPECT_LT(event.pc, running() + image().map.image_size) << "event " << i;
+  }
 }
 
 TEST_P(StartupRunningAddress, StackPointerAndVariables) {
@@ -472,13 +508,14 @@ TEST_P(StartupStatus, KernelModeInterruptsMaskedRestAsAtEntry) {
   // One read, modify and write: the MTC0 of Status carries exactly that value.
   uint32_t written = 0, status_writes = 0;
   for (const auto& event : boot.board->trace()) {
-    if (event.what == trace_event::kind::mtc0 && event.op == cp0_status && event.sel == 0) {
-      written = event.value;
+    const auto* w = event.get<rk50::cp0_write>();
+    if (w != nullptr && w->reg == cp0_status && w->select == 0) {
+      written = w->value;
       ++status_writes;
     }
   }
   EXPECT_EQ(status_writes, 1u);
-  EXPECT_EQ(hex(written), hex((entered | 0x1000001Fu) ^ 0x1Fu));
+  EXPECT_EQ(hex(written), hex(status_after_startup(entered)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupStatus,

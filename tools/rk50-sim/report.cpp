@@ -1,103 +1,88 @@
 #include "report.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "numbers.h"
 
 namespace rk50 {
 
 namespace {
 
-std::string hex_word(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "\"0x%08x\"", value);
-  return text;
-}
+// Insertion order: the fields read in the order they are listed.
+using json = nlohmann::ordered_json;
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
+// Registers of the MIPS calling convention the report names.
+constexpr size_t reg_a0 = 4, reg_sp = 29, reg_ra = 31;
+
+std::string console_hex(const std::string& console) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * console.size());
+  for (const char c : console) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.push_back(digits[byte >> 4]);
+    out.push_back(digits[byte & 15]);
   }
-  return out + "\"";
+  return out;
 }
 
 }  // namespace
 
-std::string report_json(const board& machine, const run_result& result, bool instructions_counted) {
-  std::string out = "{\n";
-  out += "  \"outcome\": " + quoted(outcome_name(result.how)) + ",\n";
-  out += "  \"pc\": " + hex_word(result.pc) + ",\n";
-  if (!result.fault.empty()) out += "  \"fault\": " + quoted(result.fault) + ",\n";
+std::string report_json(const run_report& report) {
+  const run_result& result = report.result;
+  json out;
+  out["outcome"] = outcome_name(result.how);
+  out["pc"] = vorn::hex(result.pc);
+  if (!result.fault.empty()) out["fault"] = result.fault;
 
   const auto& r = result.gpr;
-  out += "  \"registers\": {\"a0\": " + hex_word(r[4]) + ", \"a1\": " + hex_word(r[5]) +
-         ", \"a2\": " + hex_word(r[6]) + ", \"a3\": " + hex_word(r[7]) + ", \"sp\": " + hex_word(r[29]) +
-         ", \"ra\": " + hex_word(r[31]) + ", \"status\": " + hex_word(result.status) + "},\n";
+  out["registers"] = {{"a0", vorn::hex(r[reg_a0])},     {"a1", vorn::hex(r[reg_a0 + 1])},
+                      {"a2", vorn::hex(r[reg_a0 + 2])}, {"a3", vorn::hex(r[reg_a0 + 3])},
+                      {"sp", vorn::hex(r[reg_sp])},     {"ra", vorn::hex(r[reg_ra])},
+                      {"status", vorn::hex(result.status)}};
+  out["console"] = console_hex(report.console);
 
-  out += "  \"console\": \"";
-  for (const char c : machine.console()) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-    out += pair;
-  }
-  out += "\",\n";
+  const cache_summary summary = summarize(report.trace);
+  out["cache_ops"] = {{"count", summary.count},
+                      {"first", vorn::hex(summary.first)},
+                      {"last", vorn::hex(summary.last)},
+                      {"order_violations", summary.order_violations}};
+  out["syncs"] = summary.syncs;
 
-  const cache_summary summary = summarize(machine.trace());
-  out += "  \"cache_ops\": {\"count\": " + std::to_string(summary.count) + ", \"first\": " +
-         hex_word(summary.first) + ", \"last\": " + hex_word(summary.last) +
-         ", \"order_violations\": " + std::to_string(summary.order_violations) + "},\n";
-  out += "  \"syncs\": " + std::to_string(summary.syncs) + ",\n";
-
-  out += "  \"cp0_writes\": [";
-  const char* separator = "";
-  for (const auto& event : machine.trace()) {
-    if (event.what != trace_event::kind::mtc0) continue;
-    out += std::string(separator) + "{\"register\": " + std::to_string(event.op) + ", \"select\": " +
-           std::to_string(event.sel) + ", \"value\": " + hex_word(event.value) + "}";
-    separator = ", ";
-  }
-  out += "],\n";
-
-  out += "  \"uart_violations\": [";
-  separator = "";
-  for (const auto& v : machine.uart_violations()) {
-    out += std::string(separator) + "{\"kind\": " + quoted(violation_name(v.what)) + ", \"pc\": " +
-           hex_word(v.pc) + ", \"address\": " + hex_word(v.address) + ", \"size\": " +
-           std::to_string(v.size) + ", \"store\": " + (v.store ? "true" : "false") + "}";
-    separator = ", ";
-  }
-  out += "],\n";
-
-  out += "  \"write_violations\": {\"count\": " + std::to_string(machine.write_violation_count()) +
-         ", \"first\": [";
-  separator = "";
-  for (const auto& v : machine.write_violations()) {
-    out += std::string(separator) + "{\"pc\": " + hex_word(v.pc) + ", \"address\": " +
-           hex_word(v.address) + ", \"size\": " + std::to_string(v.size) + "}";
-    separator = ", ";
-  }
-  out += "]},\n";
-
-  if (instructions_counted) {
-    out += "  \"instructions\": {\"total\": " + std::to_string(result.instructions) + ", \"ranges\": {";
-    separator = "";
-    for (const auto& [name, count] : result.instructions_by_range) {
-      out += std::string(separator) + quoted(name) + ": " + std::to_string(count);
-      separator = ", ";
+  json writes = json::array();
+  for (const auto& event : report.trace) {
+    if (const auto* w = event.get<cp0_write>()) {
+      writes.push_back({{"register", w->reg}, {"select", w->select}, {"value", vorn::hex(w->value)}});
     }
-    out += "}}\n";
-  } else {
-    out += "  \"instructions\": null\n";
   }
-  return out + "}\n";
+  out["cp0_writes"] = std::move(writes);
+
+  json uart = json::array();
+  for (const auto& v : report.uart_violations) {
+    uart.push_back({{"kind", violation_name(v.what)},
+                    {"pc", vorn::hex(v.pc)},
+                    {"address", vorn::hex(v.address)},
+                    {"size", v.size},
+                    {"store", v.store}});
+  }
+  out["uart_violations"] = std::move(uart);
+
+  json first = json::array();
+  for (const auto& v : report.write_violations) {
+    first.push_back({{"pc", vorn::hex(v.pc)}, {"address", vorn::hex(v.address)}, {"size", v.size}});
+  }
+  out["write_violations"] = {{"count", report.write_violation_count}, {"first", std::move(first)}};
+
+  if (report.instructions_counted) {
+    json ranges = json::object();
+    for (const auto& [name, count] : result.instructions_by_range) ranges[name] = count;
+    out["instructions"] = {{"total", result.instructions}, {"ranges", std::move(ranges)}};
+  } else {
+    out["instructions"] = nullptr;
+  }
+  // Console bytes are hex, so that no byte needs escaping; names from an ELF file may still hold
+  // bytes that are not UTF-8.
+  return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace rk50

@@ -1,41 +1,39 @@
 #include "trace.h"
 
+#include "processor.h"
+
 namespace rk50 {
 
 cache_summary summarize(std::span<const trace_event> trace) {
+  using vorn::mips::cache_line_size;
   cache_summary summary;
-  bool in_sweep = false;       // a line of the current sweep has been written back
+  bool in_sweep = false;  // a line of the current sweep has been written back
   bool awaiting_invalidate = false;
   uint32_t line = 0;
   for (const auto& event : trace) {
-    switch (event.what) {
-      case trace_event::kind::mtc0:
-        ++summary.cp0_writes;
-        break;
-      case trace_event::kind::sync:
-        ++summary.syncs;
-        if (awaiting_invalidate) ++summary.order_violations;
-        in_sweep = awaiting_invalidate = false;
-        break;
-      case trace_event::kind::cache: {
-        const uint32_t address = event.value & ~31u;
-        if (summary.count == 0) summary.first = address;
-        summary.last = address;
-        ++summary.count;
-        if (event.op == cache_data_writeback_invalidate && !awaiting_invalidate &&
-            (!in_sweep || address == line + 32)) {
-          awaiting_invalidate = true;
-        } else if (event.op == cache_instruction_invalidate && awaiting_invalidate &&
-                   address == line) {
-          awaiting_invalidate = false;
-        } else {
-          ++summary.order_violations;
-          awaiting_invalidate = event.op == cache_data_writeback_invalidate;
-        }
-        in_sweep = true;
-        line = address;
-        break;
+    if (event.is<cp0_write>()) {
+      ++summary.cp0_writes;
+    } else if (event.is<sync_op>()) {
+      ++summary.syncs;
+      if (awaiting_invalidate) ++summary.order_violations;
+      in_sweep = awaiting_invalidate = false;
+    } else if (const auto* op = event.get<cache_op>()) {
+      const uint32_t address = op->address & ~(cache_line_size - 1);
+      if (summary.count == 0) summary.first = address;
+      summary.last = address;
+      ++summary.count;
+      const bool writeback = op->operation == vorn::mips::cache_d_hit_writeback_invalidate;
+      const bool invalidate = op->operation == vorn::mips::cache_i_hit_invalidate;
+      if (writeback && !awaiting_invalidate && (!in_sweep || address == line + cache_line_size)) {
+        awaiting_invalidate = true;
+      } else if (invalidate && awaiting_invalidate && address == line) {
+        awaiting_invalidate = false;
+      } else {
+        ++summary.order_violations;
+        awaiting_invalidate = writeback;
       }
+      in_sweep = true;
+      line = address;
     }
   }
   if (awaiting_invalidate) ++summary.order_violations;

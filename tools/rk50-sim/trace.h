@@ -1,26 +1,49 @@
-// The record of the loader's cache maintenance and coprocessor 0 writes, in execution order.
+// The record of the loader's cache maintenance, barriers and coprocessor 0 writes, in execution
+// order. Each kind of event has its own fields.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <variant>
 
 namespace rk50 {
 
+// CACHE: the operation and the effective address it was given.
+struct cache_op {
+  uint32_t operation;
+  uint32_t address;
+};
+// SYNC with its stype.
+struct sync_op {
+  uint32_t stype;
+};
+// MTC0: the register, its select and the value written.
+struct cp0_write {
+  uint32_t reg;
+  uint32_t select;
+  uint32_t value;
+};
+// EHB, the execution hazard barrier.
+struct hazard_barrier {};
+
 struct trace_event {
-  enum class kind : uint8_t { cache, sync, mtc0 };
-  kind what;
   uint32_t pc;
-  uint32_t op;     // cache: the operation (0x15, 0x10, ...); sync: stype; mtc0: register number
-  uint32_t sel;    // mtc0: select; otherwise 0
-  uint32_t value;  // cache: the effective address; mtc0: the value written; sync: 0
+  std::variant<cache_op, sync_op, cp0_write, hazard_barrier> what;
+
+  template <class Kind>
+  bool is() const {
+    return std::holds_alternative<Kind>(what);
+  }
+  // The event's fields if it is of that kind, else null.
+  template <class Kind>
+  const Kind* get() const {
+    return std::get_if<Kind>(&what);
+  }
 };
 
-inline constexpr uint32_t cache_data_writeback_invalidate = 0x15;
-inline constexpr uint32_t cache_instruction_invalidate = 0x10;
-
-// The cache operations at a glance. A sweep runs up to a SYNC (or the end): each line gets
-// 0x15 then 0x10 on the same address, each line 32 bytes above the one before. Every event
-// that breaks this is an order violation.
+// The cache operations at a glance. A sweep runs up to a SYNC (or the end): each line gets the
+// data cache's write-back then the instruction cache's invalidate on the same address, each line
+// one cache line above the one before. Every event that breaks this is an order violation.
 struct cache_summary {
   uint64_t count = 0;
   uint32_t first = 0;  // line address of the first and the last operation

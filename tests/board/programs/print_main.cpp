@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t uart_lsr = 0xBE000C14u;
-constexpr uint32_t lsr_transmitter_empty = 0x40u;
+constexpr uint32_t uart_lsr = vorn::uart_register(vorn::uart::reg_lsr);
+constexpr uint32_t lsr_transmitter_empty = vorn::uart::lsr_temt;
 
 // The loader's variables are this program's only writable words: kernel_base counts the calls
 // that returned, kernel_size those after which LSR bit 6 read 0.

@@ -4,20 +4,23 @@
 
 #include <vector>
 
+#include "processor.h"
 #include "trace.h"
 
 namespace {
 
 using rk50::trace_event;
-using kind = trace_event::kind;
 
 constexpr uint32_t A = 0x82000000u;
 
-trace_event wb(uint32_t address) { return {kind::cache, 0x82000100u, rk50::cache_data_writeback_invalidate, 0, address}; }
-trace_event inv(uint32_t address) { return {kind::cache, 0x82000104u, rk50::cache_instruction_invalidate, 0, address}; }
-trace_event op(uint32_t operation, uint32_t address) { return {kind::cache, 0x82000108u, operation, 0, address}; }
-trace_event sync() { return {kind::sync, 0x8200010Cu, 0, 0, 0}; }
-trace_event mtc0(uint32_t reg, uint32_t value) { return {kind::mtc0, 0x82000000u, reg, 0, value}; }
+trace_event wb(uint32_t address) {
+  return {0x82000100u, rk50::cache_op{vorn::mips::cache_d_hit_writeback_invalidate, address}};
+}
+trace_event inv(uint32_t address) { return {0x82000104u, rk50::cache_op{vorn::mips::cache_i_hit_invalidate, address}}; }
+trace_event op(uint32_t operation, uint32_t address) { return {0x82000108u, rk50::cache_op{operation, address}}; }
+trace_event sync() { return {0x8200010Cu, rk50::sync_op{0}}; }
+trace_event mtc0(uint32_t reg, uint32_t value) { return {0x82000000u, rk50::cp0_write{reg, 0, value}}; }
+trace_event ehb() { return {0x82000110u, rk50::hazard_barrier{}}; }
 
 // A correct sweep over LINES lines from FIRST.
 std::vector<trace_event> sweep(uint32_t first, uint32_t lines) {
@@ -75,12 +78,32 @@ const summary_case summary_cases[] = {
     {"Descending", join({sweep(A + 32, 1), sweep(A, 1)}), 4, 1, 0, 0, A + 32, A},
     {"SyncBetweenTheTwoOperations", {wb(A), sync(), inv(A)}, 2, 2, 1, 0, A, A},
     {"OtherOperation", {op(0x01, A)}, 1, 1, 0, 0, A, A},
+    {"BarriersInsideASweep", join({{ehb(), wb(A), ehb(), inv(A)}, sweep(A + 32, 1), {ehb(), sync()}}), 4, 0, 1, 0, A,
+     A + 32},
+    // A line written back while the line before still awaits its instruction invalidate.
+    {"WritebackWhilePreviousLineAwaitsInvalidate", {wb(A), wb(A + 32), inv(A + 32)}, 3, 1, 0, 0, A, A + 32},
+    {"InvalidateMissingInsideASweep", join({sweep(A, 1), {wb(A + 32)}, sweep(A + 64, 1)}), 5, 1, 0, 0, A, A + 64},
     {"SecondaryCacheOperationInASweep", join({sweep(A, 1), {op(0x17, A + 32)}, sweep(A + 64, 1)}), 5, 1, 0, 0, A,
      A + 64},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceSummary, ::testing::ValuesIn(summary_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sweep with any one of its cache operations left out, or any one doubled, is not a correct
+// sweep.
+TEST(TraceSummary, EveryDroppedOrRepeatedOperationIsReported) {
+  const auto whole = join({sweep(A, 4), {sync()}});
+  ASSERT_EQ(rk50::summarize(whole).order_violations, 0u);
+  for (size_t i = 0; i + 1 < whole.size(); ++i) {
+    auto dropped = whole;
+    dropped.erase(dropped.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_GT(rk50::summarize(dropped).order_violations, 0u) << "event " << i << " left out";
+    auto doubled = whole;
+    doubled.insert(doubled.begin() + static_cast<std::ptrdiff_t>(i), whole[i]);
+    EXPECT_GT(rk50::summarize(doubled).order_violations, 0u) << "event " << i << " twice";
+  }
+}
 
 TEST(TraceSummary, OneSwappedPairIsReported) {
   auto trace = sweep(A, 3);

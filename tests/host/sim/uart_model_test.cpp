@@ -1,5 +1,5 @@
-// The UART model: the transmitter stays busy for the configured number of line-status polls after
-// each byte, and every access the loader must not make is recorded by its kind.
+// The UART model: after each byte THRE reads 0 for the configured number of line-status polls and
+// TEMT for as many more, and every access the loader must not make is recorded by its kind.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -16,11 +16,13 @@ using vkind = uart_violation::kind;
 
 constexpr uint32_t thr = 0xBE000C00u;  // through KSEG1
 constexpr uint32_t lsr = 0xBE000C14u;
-constexpr uint32_t empty = rk50::lsr_thr_empty | rk50::lsr_transmitter_empty;
+constexpr uint32_t thre = vorn::uart::lsr_thre;
+constexpr uint32_t temt = vorn::uart::lsr_temt;
+constexpr uint32_t empty = thre | temt;
 
 class UartBusy : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(UartBusy, ForTheConfiguredPollsAfterEachStore) {
+TEST_P(UartBusy, ThreThenTemtEachForTheConfiguredPollsAfterEachStore) {
   const uint32_t delay = GetParam();
   uart_model uart(delay);
   EXPECT_FALSE(uart.transmitter_busy());
@@ -29,15 +31,21 @@ TEST_P(UartBusy, ForTheConfiguredPollsAfterEachStore) {
   for (const char c : std::string("Hi\n")) {
     uart.store(rk50::uart_thr, static_cast<uint8_t>(c));
     for (uint32_t poll = 0; poll < delay; ++poll) {
+      EXPECT_TRUE(uart.holding_register_busy()) << "poll " << poll;
       EXPECT_TRUE(uart.transmitter_busy()) << "poll " << poll;
-      EXPECT_EQ(uart.load(rk50::uart_lsr) & rk50::lsr_transmitter_empty, 0u) << "poll " << poll;
+      EXPECT_EQ(uart.load(rk50::uart_lsr), 0u) << "poll " << poll << ": the character moves to the shift register";
+    }
+    for (uint32_t poll = delay; poll < 2 * delay; ++poll) {
+      EXPECT_FALSE(uart.holding_register_busy()) << "poll " << poll;
+      EXPECT_TRUE(uart.transmitter_busy()) << "poll " << poll;
+      EXPECT_EQ(uart.load(rk50::uart_lsr), thre) << "poll " << poll << ": the character is on the line";
     }
     EXPECT_FALSE(uart.transmitter_busy());
-    EXPECT_EQ(uart.load(rk50::uart_lsr), empty) << "poll " << delay;
+    EXPECT_EQ(uart.load(rk50::uart_lsr), empty) << "poll " << 2 * delay;
     EXPECT_EQ(uart.load(rk50::uart_lsr), empty) << "and after";
   }
   EXPECT_EQ(uart.console(), "Hi\n");
-  EXPECT_EQ(uart.lsr_loads(), 1u + 3u * (delay + 2u));
+  EXPECT_EQ(uart.lsr_loads(), 1u + 3u * (2 * delay + 2u));
 }
 
 INSTANTIATE_TEST_SUITE_P(Uart, UartBusy, ::testing::Values(0u, 1u, 2u, 7u));
@@ -116,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Uart, UartViolations, ::testing::ValuesIn(violation_cas
 TEST(UartModel, StoreAfterThePollsDrainedIsNoViolation) {
   uart_model uart(2);
   uart.store(rk50::uart_thr, 'a');
-  uart.load(rk50::uart_lsr);
+  for (int poll = 0; poll < 3; ++poll) uart.load(rk50::uart_lsr);
   uart.check(0x82000020u, thr, 4, true);
   ASSERT_EQ(uart.violations().size(), 1u) << "one poll left";
   uart.load(rk50::uart_lsr);
@@ -124,15 +132,74 @@ TEST(UartModel, StoreAfterThePollsDrainedIsNoViolation) {
   EXPECT_EQ(uart.violations().size(), 1u);
 }
 
+// A console that waits for THRE stores its next character while the last one is on the line.
+TEST(UartModel, StoreOnceThreIsSetWhileTemtIsNot) {
+  uart_model uart(3);
+  uart.check(0x82000010u, thr, 4, true);
+  uart.store(rk50::uart_thr, 'a');
+  while ((uart.load(rk50::uart_lsr) & thre) == 0) {
+  }
+  uart.check(0x82000020u, thr, 4, true);
+  ASSERT_EQ(uart.violations().size(), 1u);
+  EXPECT_EQ(uart.violations()[0].what, vkind::store_while_busy);
+  EXPECT_EQ(uart.violations()[0].pc, 0x82000020u);
+}
+
+struct end_case {
+  const char* name;
+  uint32_t polls_after_the_last_store;
+  bool violation;
+};
+const end_case end_cases[] = {
+    {"NoPoll", 0, true},
+    {"UntilThreIsSet", 3, true},
+    {"OnePollShort", 5, true},
+    {"UntilTemtWouldRead1", 6, false},
+    {"UntilTemtReads1", 7, false},
+};
+
+class UartEnd : public ::testing::TestWithParam<end_case> {};
+
+TEST_P(UartEnd, ARunThatEndsWhileTheLastCharacterIsOnTheLineIsAViolationOfItsStore) {
+  const auto& c = GetParam();
+  uart_model uart(3);
+  uart.check(0x82000010u, thr, 4, true);
+  uart.store(rk50::uart_thr, 'a');
+  for (int poll = 0; poll < 7; ++poll) uart.load(rk50::uart_lsr);
+  uart.check(0x82000030u, thr, 4, true);
+  uart.store(rk50::uart_thr, 'b');
+  for (uint32_t poll = 0; poll < c.polls_after_the_last_store; ++poll) uart.load(rk50::uart_lsr);
+  ASSERT_TRUE(uart.violations().empty());
+  uart.finish();
+  if (!c.violation) {
+    EXPECT_TRUE(uart.violations().empty());
+    return;
+  }
+  ASSERT_EQ(uart.violations().size(), 1u);
+  EXPECT_EQ(uart.violations()[0].what, vkind::busy_at_end);
+  EXPECT_EQ(uart.violations()[0].pc, 0x82000030u) << "the last store";
+  EXPECT_EQ(uart.violations()[0].address, thr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, UartEnd, ::testing::ValuesIn(end_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UartModel, NoCharacterNoViolationAtTheEnd) {
+  uart_model uart(3);
+  uart.finish();
+  EXPECT_TRUE(uart.violations().empty());
+}
+
 TEST(UartModel, EveryViolationKindHasItsOwnName) {
   std::set<std::string> names;
-  for (const auto what : {vkind::store_while_busy, vkind::other_register, vkind::not_32_bit, vkind::not_kseg1}) {
+  for (const auto what : {vkind::store_while_busy, vkind::other_register, vkind::not_32_bit, vkind::not_kseg1,
+                          vkind::busy_at_end}) {
     const std::string name = rk50::violation_name(what);
     EXPECT_FALSE(name.empty());
     EXPECT_NE(name, "?");
     names.insert(name);
   }
-  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.size(), 5u);
 }
 
 }  // namespace

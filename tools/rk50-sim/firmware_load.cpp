@@ -1,0 +1,41 @@
+#include "firmware_load.h"
+
+#include "numbers.h"
+#include "ram_address.h"
+#include "tool_error.h"
+
+namespace rk50 {
+
+load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> load_address,
+                    const std::string& name) {
+  const auto refuse = [&name](const std::string& why) { return image_error(name + ": " + why); };
+  if (segment.memsz == 0) throw refuse("its loadable segment is empty (0 bytes): nothing to enter");
+  const uint32_t address = load_address.value_or(segment.vaddr);
+  if (address % 4 != 0) throw refuse("load address " + vorn::hex(address) + " is not word-aligned");
+  const auto offset = ram_offset(address, segment.memsz);
+  if (!offset) {
+    throw refuse("segment of " + std::to_string(segment.memsz) + " bytes at " + vorn::hex(address) +
+                 " lies outside RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
+                 vorn::hex(vorn::mips::kseg0_base) + ")");
+  }
+  if (segment.entry < segment.vaddr || segment.entry - segment.vaddr >= segment.memsz) {
+    throw refuse("entry point " + vorn::hex(segment.entry) + " lies outside its segment");
+  }
+  const uint32_t entry = address + (segment.entry - segment.vaddr);
+  if (entry % 4 != 0) throw refuse("entry point " + vorn::hex(entry) + " is not word-aligned");
+  return {address, entry, *offset, segment.memsz};
+}
+
+loadable_image read_loadable_image(std::span<const uint8_t> file, std::optional<uint32_t> load_address,
+                                   const std::string& name) {
+  loadable_image image;
+  try {
+    image.segment = vorn::read_single_load_segment(file, name);
+  } catch (const vorn::tool_error& error) {
+    throw image_error(error.what());
+  }
+  image.plan = plan_load(image.segment, load_address, name);
+  return image;
+}
+
+}  // namespace rk50
