@@ -1,4 +1,4 @@
-// board-profile IMAGE LOADER_ELF
+// board-profile IMAGE LOADER_ELF [--blocks]
 // Boots IMAGE on the emulated board up to the hand-off and prints, for each routine of the linked
 // loader (its FUNC symbols), the instructions it executed and how many of them were loads and
 // stores, then the totals of the run.
@@ -12,7 +12,8 @@
 //
 // Output, one routine a line: "instructions loads stores name", then "total instructions N" and
 // "total in the loader's code instructions loads stores", and "code BYTES": the loader's code
-// from startup to the end of its last routine.
+// from startup to the end of its last routine. --blocks adds, first, one line for every block
+// that ran: "block ADDRESS LENGTH RUNS" in hexadecimal and decimal, for tuning against a listing.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -65,7 +66,7 @@ struct figures {
   uint64_t instructions = 0, loads = 0, stores = 0;
 };
 
-int run(const char* image_path, const char* loader_path) {
+int run(const char* image_path, const char* loader_path, bool blocks) {
   const std::vector<uint8_t> image = vorn::read_file(image_path);
   const std::vector<uint8_t> loader = vorn::read_file(loader_path);
   const vorn::elf_segment segment = vorn::read_single_load_segment(loader, loader_path);
@@ -122,6 +123,9 @@ int run(const char* image_path, const char* loader_path) {
                                std::to_string(length));
     }
     const uint64_t runs = count / length;
+    if (blocks) {
+      std::printf("block 0x%08x %" PRIu64 " %" PRIu64 "\n", first, length, runs);
+    }
     figures block;
     block.instructions = count;
     for (uint32_t a = first; a <= last; a += 4) {
@@ -151,12 +155,13 @@ int run(const char* image_path, const char* loader_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: board-profile IMAGE LOADER_ELF\n");
+  const bool blocks = argc == 4 && std::string(argv[3]) == "--blocks";
+  if (argc != 3 && !blocks) {
+    std::fprintf(stderr, "usage: board-profile IMAGE LOADER_ELF [--blocks]\n");
     return 2;
   }
   try {
-    return run(argv[1], argv[2]);
+    return run(argv[1], argv[2], blocks);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "board-profile: %s\n", e.what());
     return 1;

@@ -1,18 +1,25 @@
 // LZMA decoder core: range decoder over adaptive 11-bit probabilities, literal coder, two length
-// coders and the distance model. Portable: built for the board (size-optimised) and for the host.
+// coders and the distance model. Portable: built for the board and for the host.
+//
+// One routine with everything inlined, so that the range decoder's state, the output position,
+// the reps and the state number stay in registers throughout. Each kind of tree is walked at one
+// place only (both length coders share one walk, both reverse trees another), which keeps the
+// inlined code small.
 #include "lzma_decoder.h"
 
 #include "memory_map.h"
 
-// The bit decoder and the trees and length decoder built on it are the inner loops: inlined
-// everywhere where the build optimises for speed, kept as one copy each where it optimises for
-// size (the board).
-#if defined(__OPTIMIZE_SIZE__)
-#define VORN_LZMA_HOT [[gnu::noinline]]
+// Literal bits decoded without a branch on the bit: what a host's branch predictor guesses worst.
+// On the board, which has no predictor to miss, the branching form takes fewer instructions.
+#ifndef VORN_LZMA_BRANCHLESS_LITERALS
+#if defined(__mips__)
+#define VORN_LZMA_BRANCHLESS_LITERALS 0
 #else
-#define VORN_LZMA_HOT [[gnu::always_inline]] inline
+#define VORN_LZMA_BRANCHLESS_LITERALS 1
 #endif
-#define VORN_LZMA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#endif
+
+#define VORN_LZMA_INLINE [[gnu::always_inline]] inline
 
 namespace vorn {
 namespace {
@@ -63,9 +70,19 @@ constexpr uint32_t literal_coder_cells = 0x300;
 static_assert(length_coder_cells == 514);
 static_assert(cells_literal == lzma_workspace_cells(0, 0) - literal_coder_cells);
 
-// Range decoder. Running out of input is sticky rather than an immediate exit, so the bit
-// decoder stays a plain inline function; every symbol checks it before it writes output, which
-// keeps the output exactly as it was when the input ran out.
+// A cell of a tree addressed by its offset in bytes from the tree's base. Tree walks keep the
+// node as a byte offset: the child of a 0 is then the offset doubled and that of a 1 four bytes
+// further, so that each path of the bit's branch ends with its own update and no join.
+VORN_LZMA_INLINE uint32_t* cell_at(uint32_t* base, uint32_t offset) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(base) + offset);
+}
+
+constexpr uint32_t cell_bytes = sizeof(uint32_t);
+
+// Range decoder, held by value in lzma_decode so that its fields live in registers. Running out
+// of input is sticky rather than an immediate exit, so that the bit decoder stays a plain inline
+// function; every symbol checks it before it writes output, which keeps the output exactly as it
+// was when the input ran out.
 struct range_decoder {
   uint32_t range;
   uint32_t code;
@@ -73,8 +90,8 @@ struct range_decoder {
   const uint8_t* end;
   bool out_of_input;
 
-  VORN_LZMA_ALWAYS_INLINE void normalize() {
-    if (range < range_top) {
+  VORN_LZMA_INLINE void normalize() {
+    if (range < range_top) [[unlikely]] {
       range <<= 8;
       code <<= 8;
       if (next != end) {
@@ -85,30 +102,46 @@ struct range_decoder {
     }
   }
 
-  VORN_LZMA_HOT uint32_t bit(uint32_t* cell) {
+  VORN_LZMA_INLINE bool bit(uint32_t* cell) {
     normalize();
     const uint32_t probability = *cell;
     const uint32_t bound = (range >> probability_bits) * probability;
     if (code < bound) {
       range = bound;
       *cell = probability + ((probability_one - probability) >> move_bits);
-      return 0;
+      return false;
     }
     range -= bound;
     code -= bound;
     *cell = probability - (probability >> move_bits);
-    return 1;
+    return true;
   }
 
-#if defined(__OPTIMIZE_SIZE__)
-  // Literal bits go through the one bit decoder.
-  VORN_LZMA_ALWAYS_INLINE uint32_t literal_bit(uint32_t* cell) { return bit(cell); }
-#else
-  // The same decision without a branch on the bit: literal bits are the ones a branch predictor
-  // guesses worst. A zero's update p + ((2048 - p) >> 5) equals p - ((p - 2017) >> 5) with an
-  // arithmetic shift, so both updates are p - ((p - target) >> 5).
-  VORN_LZMA_HOT uint32_t literal_bit(uint32_t* cell) {
+  // One bit of a tree walk: the cell at base + offset, offset moved to the child.
+  VORN_LZMA_INLINE bool tree_bit(uint32_t* base, uint32_t& offset) {
     normalize();
+    uint32_t* const cell = cell_at(base, offset);
+    const uint32_t probability = *cell;
+    const uint32_t bound = (range >> probability_bits) * probability;
+    offset <<= 1;
+    if (code < bound) {
+      range = bound;
+      *cell = probability + ((probability_one - probability) >> move_bits);
+      return false;
+    }
+    range -= bound;
+    code -= bound;
+    *cell = probability - (probability >> move_bits);
+    offset += cell_bytes;
+    return true;
+  }
+
+#if VORN_LZMA_BRANCHLESS_LITERALS
+  // The same step without a branch on the bit. A zero's update p + ((2048 - p) >> 5) equals
+  // p - ((p - 2017) >> 5) with an arithmetic shift, so both updates are p - ((p - target) >> 5).
+  VORN_LZMA_INLINE bool literal_bit(uint32_t* base, uint32_t& offset) {
+    normalize();
+    uint32_t* const cell = cell_at(base, offset);
     const uint32_t probability = *cell;
     const uint32_t bound = (range >> probability_bits) * probability;
     const uint32_t one = code >= bound ? 1 : 0;
@@ -117,67 +150,97 @@ struct range_decoder {
     code -= one ? bound : 0;
     *cell = probability -
             static_cast<uint32_t>(static_cast<int32_t>(probability - target) >> move_bits);
-    return one;
+    offset = (offset << 1) + one * cell_bytes;
+    return one != 0;
+  }
+#else
+  VORN_LZMA_INLINE bool literal_bit(uint32_t* base, uint32_t& offset) {
+    return tree_bit(base, offset);
   }
 #endif
 
-  VORN_LZMA_ALWAYS_INLINE uint32_t direct_bit() {
-    normalize();
-    range >>= 1;
-    if (code >= range) {
-      code -= range;
-      return 1;
-    }
-    return 0;
+  // Bit tree with its root at cells[1] and `leaves` leaves: the value, most significant bit first.
+  VORN_LZMA_INLINE uint32_t tree(uint32_t* cells, uint32_t leaves) {
+    uint32_t offset = cell_bytes;
+    do {
+      tree_bit(cells, offset);
+    } while (offset < leaves * cell_bytes);
+    return offset / cell_bytes - leaves;
   }
 
-  // Bit tree with its root at cells[1]: the value read most significant bit first, or, for a
-  // reverse tree, least significant bit first.
-  VORN_LZMA_HOT uint32_t tree(uint32_t* cells, uint32_t bits, bool reverse = false) {
-    uint32_t node = 1;
+  // Reverse bit tree of `bits` bits with its root at cells[1]: the value, least significant bit
+  // first.
+  VORN_LZMA_INLINE uint32_t reverse_tree(uint32_t* cells, uint32_t bits) {
+    uint32_t offset = cell_bytes;
     uint32_t value = 0;
-    for (uint32_t i = 0; i < bits; ++i) {
-      const uint32_t b = bit(cells + node);
-      node = (node << 1) | b;
-      value |= b << i;
-    }
-    return reverse ? value : node - (1u << bits);
+    uint32_t weight = 1;
+    do {
+      if (tree_bit(cells, offset)) {
+        value += weight;
+      }
+      weight <<= 1;
+    } while (--bits != 0);
+    return value;
   }
 
-  // Match length less min_match: 0 to 271.
-  VORN_LZMA_HOT uint32_t length(uint32_t* coder, uint32_t pos_state) {
-    if (bit(coder + length_choice) == 0) {
-      return tree(coder + length_low + (pos_state << length_low_bits), length_low_bits);
+  // `count` bits of equal probability, most significant first.
+  VORN_LZMA_INLINE uint32_t direct_bits(uint32_t count) {
+    uint32_t value = 0;
+    do {
+      normalize();
+      range >>= 1;
+      code -= range;
+      // All ones when code was below range (a 0), else zero; code < 2 * range keeps the sign
+      // bit meaningful.
+      const uint32_t below = static_cast<uint32_t>(static_cast<int32_t>(code) >> 31);
+      code += range & below;
+      value = (value << 1) + below + 1;
+    } while (--count != 0);
+    return value;
+  }
+
+  // Match length less min_match, 0 to 271.
+  VORN_LZMA_INLINE uint32_t length(uint32_t* coder, uint32_t pos_state) {
+    uint32_t* cells = coder + length_low + (pos_state << length_low_bits);
+    uint32_t leaves = 1u << length_low_bits;
+    uint32_t base = 0;
+    if (bit(coder + length_choice)) {
+      if (!bit(coder + length_choice2)) {
+        cells += length_mid - length_low;
+        base = 1u << length_low_bits;
+      } else {
+        cells = coder + length_high;
+        leaves = 1u << length_high_bits;
+        base = (1u << length_low_bits) + (1u << length_mid_bits);
+      }
     }
-    if (bit(coder + length_choice2) == 0) {
-      return 8 + tree(coder + length_mid + (pos_state << length_mid_bits), length_mid_bits);
-    }
-    return 16 + tree(coder + length_high, length_high_bits);
+    return base + tree(cells, leaves);
   }
 
   // Zero-based distance of a new match; length is the match length less min_match.
-  VORN_LZMA_ALWAYS_INLINE uint32_t distance(uint32_t* cells, uint32_t length) {
+  VORN_LZMA_INLINE uint32_t distance(uint32_t* cells, uint32_t length) {
     const uint32_t length_state = length < length_states - 1 ? length : length_states - 1;
-    const uint32_t slot = tree(cells + cells_pos_slot + (length_state << pos_slot_bits),
-                               pos_slot_bits);
+    const uint32_t slot =
+        tree(cells + cells_pos_slot + (length_state << pos_slot_bits), 1u << pos_slot_bits);
     if (slot < 4) {
       return slot;
     }
-    const uint32_t extra_bits = (slot >> 1) - 1;
+    uint32_t extra_bits = (slot >> 1) - 1;
     uint32_t dist = (2 | (slot & 1)) << extra_bits;
+    uint32_t* reverse_cells;
     if (slot < first_direct_slot) {
       // Each slot's reverse tree starts where the previous one's cells end.
-      return dist + tree(cells + cells_spec_pos + dist - slot - 1, extra_bits, true);
+      reverse_cells = cells + cells_spec_pos + dist - slot - 1;
+    } else {
+      dist += direct_bits(extra_bits - align_bits) << align_bits;
+      reverse_cells = cells + cells_align;
+      extra_bits = align_bits;
     }
-    uint32_t direct = 0;
-    for (uint32_t i = align_bits; i < extra_bits; ++i) {
-      direct = (direct << 1) | direct_bit();
-    }
-    return dist + (direct << align_bits) + tree(cells + cells_align, align_bits, true);
+    return dist + reverse_tree(reverse_cells, extra_bits);
   }
 };
 
-VORN_LZMA_ALWAYS_INLINE uint32_t state_after_literal(uint32_t state) {
+VORN_LZMA_INLINE uint32_t state_after_literal(uint32_t state) {
   return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
 }
 
@@ -214,53 +277,44 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
   while (pos < output_size) {
     const uint32_t pos_state = pos & pb_mask;
 
-    if (rc.bit(cells + cells_is_match + (state << 4) + pos_state) == 0) {
+    if (!rc.bit(cells + cells_is_match + (state << 4) + pos_state)) {
       uint32_t* const coder =
           cells + cells_literal +
           literal_coder_cells * (((pos & lp_mask) << lc) + (previous >> lc_shift));
-      uint32_t symbol = 1;
-      if (state < literal_states) {
-        do {
-          symbol = (symbol << 1) | rc.literal_bit(coder + symbol);
-        } while (symbol < 0x100);
-      } else {
-        // Matched literal: while its bits agree with the byte at rep0, they are coded with
-        // the cells chosen by that byte's bits; after the first difference, as a plain literal.
+      // The symbol as a byte offset into the coder: 1 at the root, 0x100 + the byte once done.
+      uint32_t symbol = cell_bytes;
+      if (state >= literal_states) {
+        // Matched literal: while its bits agree with the byte at rep0, they are coded with the
+        // cells chosen by that byte's bits; from the first difference on, as a plain literal.
         uint32_t match_byte = output[pos - rep0];
-        uint32_t agree = 0x100;
         do {
           match_byte <<= 1;
-          const uint32_t match_bit = match_byte & agree;
-          const uint32_t b = rc.literal_bit(coder + agree + match_bit + symbol);
-          symbol = (symbol << 1) | b;
-          agree &= b ? match_bit : ~match_bit;
-        } while (symbol < 0x100);
+          const uint32_t match_bit = match_byte & 0x100;
+          if (rc.literal_bit(coder + 0x100 + match_bit, symbol) != (match_bit != 0)) {
+            break;
+          }
+        } while (symbol < 0x100 * cell_bytes);
+      }
+      while (symbol < 0x100 * cell_bytes) {
+        rc.literal_bit(coder, symbol);
       }
       if (rc.out_of_input) {
         return lzma_data_error;
       }
+      symbol /= cell_bytes;
       previous = symbol & 0xFF;
       output[pos++] = static_cast<uint8_t>(previous);
       state = state_after_literal(state);
       continue;
     }
 
-    uint32_t length;
-    if (rc.bit(cells + cells_is_rep + state) == 0) {
-      length = rc.length(cells + cells_match_length, pos_state);
-      const uint32_t dist = rc.distance(cells, length);
-      if (rc.out_of_input || dist == end_marker_distance) {
-        // A marker here comes before the full output: the image would be incomplete.
-        return lzma_data_error;
-      }
-      rep3 = rep2;
-      rep2 = rep1;
-      rep1 = rep0;
-      rep0 = dist + 1;
+    uint32_t* length_coder;
+    if (!rc.bit(cells + cells_is_rep + state)) {
+      length_coder = cells + cells_match_length;
       state = state < literal_states ? 7 : 10;
     } else {
-      if (rc.bit(cells + cells_is_rep_g0 + state) == 0) {
-        if (rc.bit(cells + cells_is_rep0_long + (state << 4) + pos_state) == 0) {
+      if (!rc.bit(cells + cells_is_rep_g0 + state)) {
+        if (!rc.bit(cells + cells_is_rep0_long + (state << 4) + pos_state)) {
           // Short rep: one byte from rep0.
           if (rc.out_of_input || pos == 0) {
             return lzma_data_error;
@@ -272,10 +326,10 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
         }
       } else {
         uint32_t dist;
-        if (rc.bit(cells + cells_is_rep_g1 + state) == 0) {
+        if (!rc.bit(cells + cells_is_rep_g1 + state)) {
           dist = rep1;
         } else {
-          if (rc.bit(cells + cells_is_rep_g2 + state) == 0) {
+          if (!rc.bit(cells + cells_is_rep_g2 + state)) {
             dist = rep2;
           } else {
             dist = rep3;
@@ -286,16 +340,26 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
         rep1 = rep0;
         rep0 = dist;
       }
-      length = rc.length(cells + cells_rep_length, pos_state);
+      length_coder = cells + cells_rep_length;
       state = state < literal_states ? 8 : 11;
-      if (rc.out_of_input) {
-        return lzma_data_error;
-      }
     }
 
-    if (rep0 > pos) {
+    const uint32_t length = rc.length(length_coder, pos_state);
+    if (length_coder == cells + cells_match_length) {
+      const uint32_t dist = rc.distance(cells, length);
+      if (dist == end_marker_distance) {
+        // A marker here comes before the full output: the image would be incomplete.
+        return lzma_data_error;
+      }
+      rep3 = rep2;
+      rep2 = rep1;
+      rep1 = rep0;
+      rep0 = dist + 1;
+    }
+    if (rc.out_of_input || rep0 > pos) {
       return lzma_data_error;
     }
+
     // Byte by byte, so that a match longer than its distance repeats the pattern; cut at the
     // end of the output.
     uint32_t count = length + min_match;
@@ -303,12 +367,13 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
       count = output_size - pos;
     }
     uint8_t* dst = output + pos;
+    uint8_t* const dst_end = dst + count;
     const uint8_t* src = dst - rep0;
     pos += count;
     do {
-      *dst++ = *src++;
-    } while (--count != 0);
-    previous = output[pos - 1];
+      previous = *src++;
+      *dst++ = static_cast<uint8_t>(previous);
+    } while (dst != dst_end);
   }
 
   rc.normalize();
