@@ -88,7 +88,7 @@ struct range_decoder {
   uint32_t code;
   const uint8_t* next;
   const uint8_t* end;
-  bool out_of_input;
+  uint32_t out_of_input;  // 0 or 1: a word, so that testing it takes no masking
 
   VORN_LZMA_INLINE void normalize() {
     if (range < range_top) [[unlikely]] {
@@ -97,7 +97,7 @@ struct range_decoder {
       if (next != end) {
         code |= *next++;
       } else {
-        out_of_input = true;
+        out_of_input = 1;
       }
     }
   }
@@ -174,12 +174,13 @@ struct range_decoder {
     uint32_t offset = cell_bytes;
     uint32_t value = 0;
     uint32_t weight = 1;
+    const uint32_t end_weight = 1u << bits;
     do {
       if (tree_bit(cells, offset)) {
         value += weight;
       }
       weight <<= 1;
-    } while (--bits != 0);
+    } while (weight != end_weight);
     return value;
   }
 
@@ -255,7 +256,7 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
     cells[i] = probability_half;
   }
 
-  range_decoder rc{0xFFFFFFFFu, 0, input, input + input_length, false};
+  range_decoder rc{0xFFFFFFFFu, 0, input, input + input_length, 0};
   for (uint32_t i = 0; i < range_start_bytes; ++i) {
     if (rc.next == rc.end) {
       return lzma_data_error;
@@ -264,8 +265,9 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
   }
 
   const uint32_t pb_mask = (1u << pb) - 1;
-  const uint32_t lp_mask = (1u << lp) - 1;
-  const uint32_t lc_shift = 8 - lc;
+  // The literal context from (pos << 8) + previous byte in one mask: its lp low bits of pos and
+  // the lc high bits of the previous byte, shifted by lc that comes to the context times 256.
+  const uint32_t context_mask = (0x100u << lp) - (0x100u >> lc);
   uint32_t state = 0;
   uint32_t rep0 = 1;
   uint32_t rep1 = 1;
@@ -279,8 +281,7 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
 
     if (!rc.bit(cells + cells_is_match + (state << 4) + pos_state)) {
       uint32_t* const coder =
-          cells + cells_literal +
-          literal_coder_cells * (((pos & lp_mask) << lc) + (previous >> lc_shift));
+          cells + cells_literal + 3 * ((((pos << 8) + previous) & context_mask) << lc);
       // The symbol as a byte offset into the coder: 1 at the root, 0x100 + the byte once done.
       uint32_t symbol = cell_bytes;
       if (state >= literal_states) {
@@ -360,8 +361,9 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
       return lzma_data_error;
     }
 
-    // Byte by byte, so that a match longer than its distance repeats the pattern; cut at the
-    // end of the output.
+    // Byte by byte, so that a match longer than its distance repeats the pattern (each byte is
+    // read after the one before it was written); cut at the end of the output. Two bytes a turn,
+    // after a first single byte when the count is odd.
     uint32_t count = length + min_match;
     if (count > output_size - pos) {
       count = output_size - pos;
@@ -370,10 +372,17 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
     uint8_t* const dst_end = dst + count;
     const uint8_t* src = dst - rep0;
     pos += count;
-    do {
+    if ((count & 1) != 0) {
       previous = *src++;
       *dst++ = static_cast<uint8_t>(previous);
-    } while (dst != dst_end);
+    }
+    while (dst != dst_end) {
+      dst[0] = src[0];
+      previous = src[1];
+      dst[1] = static_cast<uint8_t>(previous);
+      src += 2;
+      dst += 2;
+    }
   }
 
   rc.normalize();
