@@ -9,13 +9,24 @@
 
 #include "memory_map.h"
 
-// Literal bits decoded without a branch on the bit: what a host's branch predictor guesses worst.
-// On the board, which has no predictor to miss, the branching form takes fewer instructions.
-#ifndef VORN_LZMA_BRANCHLESS_LITERALS
+// Tree bits (literals, lengths, distances) decoded without a branch on the bit: they are what a
+// host's branch predictor guesses worst. On the board, which has no predictor to miss, the
+// branching form takes fewer instructions. The fuzz target builds both.
+#ifndef VORN_LZMA_BRANCHLESS_TREES
 #if defined(__mips__)
-#define VORN_LZMA_BRANCHLESS_LITERALS 0
+#define VORN_LZMA_BRANCHLESS_TREES 0
 #else
-#define VORN_LZMA_BRANCHLESS_LITERALS 1
+#define VORN_LZMA_BRANCHLESS_TREES 1
+#endif
+#endif
+
+// Matches copied in words where their distance allows it: on the board byte stores are as cheap
+// as word stores, and the byte loop is the smaller code.
+#ifndef VORN_LZMA_WIDE_COPY
+#if defined(__mips__)
+#define VORN_LZMA_WIDE_COPY 0
+#else
+#define VORN_LZMA_WIDE_COPY 1
 #endif
 #endif
 
@@ -117,6 +128,46 @@ struct range_decoder {
     return true;
   }
 
+#if VORN_LZMA_BRANCHLESS_TREES
+  // The bit decoder without a branch on the bit, for the cell and the probability it holds: 0 or
+  // 1. A zero's update p + ((2048 - p) >> 5) equals p - ((p - 2017) >> 5) with an arithmetic
+  // shift, so both updates are p - ((p - target) >> 5).
+  VORN_LZMA_INLINE uint32_t branchless_bit(uint32_t* cell, uint32_t probability) {
+    normalize();
+    const uint32_t bound = (range >> probability_bits) * probability;
+    const uint32_t one = code >= bound ? 1 : 0;
+    const uint32_t target = one ? 0 : probability_one - (1u << move_bits) + 1;
+    range = one ? range - bound : bound;
+    code -= one ? bound : 0;
+    *cell = probability -
+            static_cast<uint32_t>(static_cast<int32_t>(probability - target) >> move_bits);
+    return one;
+  }
+
+  VORN_LZMA_INLINE uint32_t branchless_bit(uint32_t* cell) { return branchless_bit(cell, *cell); }
+
+  // Tree walk from offset until it reaches end_offset. Each level's two cells are loaded before
+  // the bit above them is known, which takes the load off the chain from one bit to the next.
+  // The cells read below the last level lie within the workspace: every tree is followed by
+  // other cells.
+  VORN_LZMA_INLINE void walk(uint32_t* base, uint32_t& offset, uint32_t end_offset) {
+    uint32_t probability = *cell_at(base, offset);
+    do {
+      const uint32_t if_zero = *cell_at(base, offset << 1);
+      const uint32_t if_one = *cell_at(base, (offset << 1) + cell_bytes);
+      const uint32_t one = branchless_bit(cell_at(base, offset), probability);
+      offset = (offset << 1) + one * cell_bytes;
+      probability = one ? if_one : if_zero;
+    } while (offset < end_offset);
+  }
+
+  // One bit of a tree walk: the cell at base + offset, offset moved to the child.
+  VORN_LZMA_INLINE bool tree_bit(uint32_t* base, uint32_t& offset) {
+    const uint32_t one = branchless_bit(cell_at(base, offset));
+    offset = (offset << 1) + one * cell_bytes;
+    return one != 0;
+  }
+#else
   // One bit of a tree walk: the cell at base + offset, offset moved to the child.
   VORN_LZMA_INLINE bool tree_bit(uint32_t* base, uint32_t& offset) {
     normalize();
@@ -136,41 +187,33 @@ struct range_decoder {
     return true;
   }
 
-#if VORN_LZMA_BRANCHLESS_LITERALS
-  // The same step without a branch on the bit. A zero's update p + ((2048 - p) >> 5) equals
-  // p - ((p - 2017) >> 5) with an arithmetic shift, so both updates are p - ((p - target) >> 5).
-  VORN_LZMA_INLINE bool literal_bit(uint32_t* base, uint32_t& offset) {
-    normalize();
-    uint32_t* const cell = cell_at(base, offset);
-    const uint32_t probability = *cell;
-    const uint32_t bound = (range >> probability_bits) * probability;
-    const uint32_t one = code >= bound ? 1 : 0;
-    const uint32_t target = one ? 0 : probability_one - (1u << move_bits) + 1;
-    range = one ? range - bound : bound;
-    code -= one ? bound : 0;
-    *cell = probability -
-            static_cast<uint32_t>(static_cast<int32_t>(probability - target) >> move_bits);
-    offset = (offset << 1) + one * cell_bytes;
-    return one != 0;
-  }
-#else
-  VORN_LZMA_INLINE bool literal_bit(uint32_t* base, uint32_t& offset) {
-    return tree_bit(base, offset);
+  // Tree walk from offset until it reaches end_offset.
+  VORN_LZMA_INLINE void walk(uint32_t* base, uint32_t& offset, uint32_t end_offset) {
+    do {
+      tree_bit(base, offset);
+    } while (offset < end_offset);
   }
 #endif
 
   // Bit tree with its root at cells[1] and `leaves` leaves: the value, most significant bit first.
   VORN_LZMA_INLINE uint32_t tree(uint32_t* cells, uint32_t leaves) {
     uint32_t offset = cell_bytes;
-    do {
-      tree_bit(cells, offset);
-    } while (offset < leaves * cell_bytes);
+    walk(cells, offset, leaves * cell_bytes);
     return offset / cell_bytes - leaves;
   }
 
   // Reverse bit tree of `bits` bits with its root at cells[1]: the value, least significant bit
   // first.
   VORN_LZMA_INLINE uint32_t reverse_tree(uint32_t* cells, uint32_t bits) {
+#if VORN_LZMA_BRANCHLESS_TREES
+    // Walked as a forward tree, its bits reversed afterwards.
+    const uint32_t forward = tree(cells, 1u << bits);
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bits; ++i) {
+      value |= ((forward >> i) & 1) << (bits - 1 - i);
+    }
+    return value;
+#else
     uint32_t offset = cell_bytes;
     uint32_t value = 0;
     uint32_t weight = 1;
@@ -182,6 +225,7 @@ struct range_decoder {
       weight <<= 1;
     } while (weight != end_weight);
     return value;
+#endif
   }
 
   // `count` bits of equal probability, most significant first.
@@ -241,6 +285,49 @@ struct range_decoder {
   }
 };
 
+// Copies a match of count bytes (at least 1) from src, distance bytes back, to dst, so that a
+// match longer than its distance repeats the pattern: each byte is read once the one distance
+// bytes before it holds its final value.
+VORN_LZMA_INLINE void copy_match(uint8_t* dst, const uint8_t* src, uint32_t count,
+                                 uint32_t distance) {
+#if VORN_LZMA_WIDE_COPY
+  // Eight or four bytes a move where the distance allows it; the last move of a match may cover
+  // bytes of the one before it again, with the same values.
+  const auto copy_words = [](uint8_t* to, const uint8_t* from, uint32_t bytes, auto word) {
+    const auto move = [&word](uint8_t* into, const uint8_t* out_of) {
+      __builtin_memcpy(&word, out_of, sizeof word);
+      __builtin_memcpy(into, &word, sizeof word);
+    };
+    uint8_t* const last = to + bytes - sizeof word;
+    for (; to < last; to += sizeof word, from += sizeof word) {
+      move(to, from);
+    }
+    move(last, from - (to - last));
+  };
+  if (distance >= 8 && count >= 8) {
+    copy_words(dst, src, count, uint64_t{});
+    return;
+  }
+  if (distance >= 4 && count >= 4) {
+    copy_words(dst, src, count, uint32_t{});
+    return;
+  }
+#else
+  (void)distance;
+#endif
+  // Byte by byte, two a turn after a single first byte when the count is odd.
+  uint8_t* const dst_end = dst + count;
+  if ((count & 1) != 0) {
+    *dst++ = *src++;
+  }
+  while (dst != dst_end) {
+    dst[0] = src[0];
+    dst[1] = src[1];
+    src += 2;
+    dst += 2;
+  }
+}
+
 VORN_LZMA_INLINE uint32_t state_after_literal(uint32_t state) {
   return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
 }
@@ -288,16 +375,29 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
         // Matched literal: while its bits agree with the byte at rep0, they are coded with the
         // cells chosen by that byte's bits; from the first difference on, as a plain literal.
         uint32_t match_byte = output[pos - rep0];
+#if VORN_LZMA_BRANCHLESS_TREES
+        // agree: the offset of the cells chosen by the byte's bits while they agree, then 0.
+        uint32_t agree = 0x100 * cell_bytes;
+        match_byte *= cell_bytes;
+        do {
+          match_byte <<= 1;
+          const uint32_t match_bit = match_byte & agree;
+          const uint32_t one = rc.branchless_bit(cell_at(coder, agree + match_bit + symbol));
+          symbol = (symbol << 1) + one * cell_bytes;
+          agree &= match_bit ^ (one - 1);
+        } while (symbol < 0x100 * cell_bytes);
+#else
         do {
           match_byte <<= 1;
           const uint32_t match_bit = match_byte & 0x100;
-          if (rc.literal_bit(coder + 0x100 + match_bit, symbol) != (match_bit != 0)) {
+          if (rc.tree_bit(coder + 0x100 + match_bit, symbol) != (match_bit != 0)) {
             break;
           }
         } while (symbol < 0x100 * cell_bytes);
+#endif
       }
-      while (symbol < 0x100 * cell_bytes) {
-        rc.literal_bit(coder, symbol);
+      if (symbol < 0x100 * cell_bytes) {
+        rc.walk(coder, symbol, 0x100 * cell_bytes);
       }
       if (rc.out_of_input) {
         return lzma_data_error;
@@ -361,30 +461,16 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
       return lzma_data_error;
     }
 
-    // Byte by byte, so that a match longer than its distance repeats the pattern (each byte is
-    // read after the one before it was written); cut at the end of the output. Two bytes a turn,
-    // after a first single byte when the count is odd.
+    // Cut at the end of the output.
     uint32_t count = length + min_match;
     if (count > output_size - pos) {
       count = output_size - pos;
     }
-    uint8_t* dst = output + pos;
-    uint8_t* const dst_end = dst + count;
-    const uint8_t* src = dst - rep0;
+    uint8_t* const dst = output + pos;
     pos += count;
-    if ((count & 1) != 0) {
-      previous = *src++;
-      *dst++ = static_cast<uint8_t>(previous);
-    }
-    while (dst != dst_end) {
-      dst[0] = src[0];
-      previous = src[1];
-      dst[1] = static_cast<uint8_t>(previous);
-      src += 2;
-      dst += 2;
-    }
+    copy_match(dst, dst - rep0, count, rep0);
+    previous = dst[count - 1];
   }
-
   rc.normalize();
   return rc.out_of_input ? lzma_data_error : lzma_ok;
 }
