@@ -328,6 +328,14 @@ VORN_LZMA_INLINE void copy_match(uint8_t* dst, const uint8_t* src, uint32_t coun
   }
 }
 
+// Sets every cell to a probability of one half. Out of line, so that an instrumented build (the
+// fuzz target) can leave this loop, most of a short stream's work, uninstrumented.
+[[gnu::noinline]] void fill_cells(uint32_t* cells, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    cells[i] = probability_half;
+  }
+}
+
 VORN_LZMA_INLINE uint32_t state_after_literal(uint32_t state) {
   return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
 }
@@ -338,10 +346,7 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
                         uint32_t output_size, uint32_t* workspace, uint32_t lc, uint32_t lp,
                         uint32_t pb) {
   uint32_t* const cells = workspace;
-  const uint32_t cell_count = lzma_workspace_cells(lc, lp);
-  for (uint32_t i = 0; i < cell_count; ++i) {
-    cells[i] = probability_half;
-  }
+  fill_cells(cells, lzma_workspace_cells(lc, lp));
 
   range_decoder rc{0xFFFFFFFFu, 0, input, input + input_length, 0};
   for (uint32_t i = 0; i < range_start_bytes; ++i) {
