@@ -395,7 +395,12 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
         do {
           match_byte <<= 1;
           const uint32_t match_bit = match_byte & 0x100;
-          if (rc.tree_bit(coder + 0x100 + match_bit, symbol) != (match_bit != 0)) {
+          // Each of the bit's two paths tests the match bit on its own.
+          if (rc.tree_bit(coder + 0x100 + match_bit, symbol)) {
+            if (match_bit == 0) {
+              break;
+            }
+          } else if (match_bit != 0) {
             break;
           }
         } while (symbol < 0x100 * cell_bytes);
