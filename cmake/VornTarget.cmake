@@ -11,7 +11,8 @@ set(VORN_TARGET_FLAGS
 set(VORN_TARGET_CXX_FLAGS -std=c++20 -fno-use-cxa-atexit)
 
 # vorn_target_objects(OUT_VAR SOURCES... [INCLUDES dirs...] [DEFINES defs...])
-# Compiles each source (.cpp or .S) for the board; OUT_VAR receives the object paths.
+# Compiles each source (.cpp or .S) for the board; OUT_VAR receives the object paths. A source's
+# VORN_TARGET_FLAGS property adds flags of its own after the common ones.
 function(vorn_target_objects out_var)
   cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
   set(objects)
@@ -30,6 +31,10 @@ function(vorn_target_objects out_var)
     set(lang_flags)
     if(name MATCHES "\\.cpp$")
       set(lang_flags ${VORN_TARGET_CXX_FLAGS})
+    endif()
+    get_source_file_property(source_flags ${abs} VORN_TARGET_FLAGS)
+    if(source_flags)
+      list(APPEND lang_flags ${source_flags})
     endif()
     add_custom_command(
       OUTPUT ${obj}
