@@ -45,10 +45,15 @@ for stream in "$@"; do
     echo "lzma-board-bench: $stream: the board's kernel image differs from xz's decoding" >&2
     exit 1
   }
-  # The report's ranges: one line of "name": count pairs.
-  sed -n 's/.*"ranges": {\(.*\)}}.*/\1/p' "$work/report.json" | tr ',' '\n' |
-    sed -n 's/^ *"\([^"]*\)": *\([0-9]*\)$/\1 \2/p' >"$work/ranges.txt"
-  total=$(sed -n 's/.*"instructions": {"total": \([0-9]*\).*/\1/p' "$work/report.json")
+  # The report's instruction counts: "name count" lines, and the total.
+  python3 - "$work/report.json" >"$work/ranges.txt" <<'PY'
+import json, sys
+instructions = json.load(open(sys.argv[1]))["instructions"]
+for name, count in instructions["ranges"].items():
+    print(name, count)
+print("(total)", instructions["total"])
+PY
+  total=$(sed -n 's/^(total) //p' "$work/ranges.txt")
   echo "$stream: $size bytes decoded on the board, the kernel image as xz decodes it"
   printf '%s\n' "$functions" | awk '
     FILENAME == "-" { decoder[$1] = 1; next }
