@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "file_io.h"
+#include "firmware_load.h"
 #include "memory_map.h"
 #include "numbers.h"
 #include "option_checks.h"
@@ -77,6 +78,8 @@ int run_cli(int argc, char** argv) {
   board machine(opts.config);
   try {
     machine.load_image(image, opts.image);
+  } catch (const load_address_error& error) {
+    return usage("--load-address: " + std::string(error.what()));
   } catch (const image_error& error) {
     return complain(error.what(), exit_bad_image);
   }

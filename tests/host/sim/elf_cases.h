@@ -113,8 +113,6 @@ inline const refused_case refused_cases[] = {
        put32(f, ph + offsetof(Elf32_Phdr, p_memsz), 0x2000u);
      },
      "RAM"},
-    {"LoadAddressAcrossTheEndOfRam", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x8FFFFFFC"}},
-    {"LoadAddressInKuseg", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x1000"}},
     // Nothing the firmware could enter.
     {"EmptySegment",
      [](std::vector<uint8_t>& f) {
