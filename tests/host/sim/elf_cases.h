@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "boot_image.h"
+#include "mips_programs.h"
 
 namespace sim_test {
 
-// b . ; nop: the halt, at the segment's first byte.
-inline std::vector<uint8_t> halt_code() { return {0xFF, 0xFF, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00}; }
-
-// A valid boot image of the halt loop: one PT_LOAD at 0x80001000, file offset 0x1000, 8 bytes.
-inline std::vector<uint8_t> good_elf() { return vorn::build_boot_image(halt_code()); }
+// A valid boot image of the halt loop (b . ; nop): one PT_LOAD at 0x80001000, file offset
+// 0x1000, 8 bytes.
+inline std::vector<uint8_t> good_elf() {
+  using namespace vorn::test::mips;
+  return vorn::build_boot_image(program_bytes({{halt, nop}}));
+}
 
 inline constexpr size_t ph = sizeof(Elf32_Ehdr);  // the program header table follows the ELF header
 
