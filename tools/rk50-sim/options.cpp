@@ -79,7 +79,9 @@ options parse_options(int argc, char** argv) {
       case opt_load:
         result.config.load_address = word_option(value, "--load-address");
         // the rest of the check waits for the segment's size
-        if (*result.config.load_address % 4 != 0) throw usage_error("--load-address: " + value + " is not word-aligned");
+        if (*result.config.load_address % 4 != 0) {
+          throw usage_error("--load-address: " + value + " is not word-aligned");
+        }
         break;
       case opt_status: result.config.status = word_option(value, "--status"); break;
       case opt_fill:
