@@ -64,7 +64,9 @@ options parse_options(int argc, char** argv) {
       {nullptr, 0, nullptr, 0},
   };
   options result;
-  optind = 1;
+  // 0, not 1: glibc then forgets where it stopped in a cluster of short options of an earlier
+  // command line (-hx), whose characters may be gone.
+  optind = 0;
   opterr = 0;
   int c;
   while ((c = getopt_long(argc, argv, "h", table, nullptr)) != -1) {
