@@ -5,6 +5,7 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +50,15 @@ inline void second_header(std::vector<uint8_t>& f, uint32_t type) {
   put32(f, second + offsetof(Elf32_Phdr, p_vaddr), 0x80002000u);
   put32(f, second + offsetof(Elf32_Phdr, p_paddr), 0x80002000u);
   put16(f, offsetof(Elf32_Ehdr, e_phnum), 2);
+}
+
+inline std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+// PART in TEXT, case aside: how a refusal's message is matched with its reason.
+inline bool contains(const std::string& text, const std::string& part) {
+  return lower(text).find(lower(part)) != std::string::npos;
 }
 
 // Files the firmware refuses.

@@ -3,24 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "elf_cases.h"
 #include "test_support.h"
 
 namespace sim_test {
 
 constexpr int exit_done = 0, exit_halt = 1, exit_usage = 2, exit_fault_or_limit = 3, exit_bad_image = 65;
-
-inline std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-// PART in TEXT, case aside.
-inline bool contains(const std::string& text, const std::string& part) {
-  return lower(text).find(lower(part)) != std::string::npos;
-}
 
 class Rk50SimCli : public ::testing::Test, protected vorn::test::tool_dir {
  protected:
