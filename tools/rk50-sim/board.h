@@ -52,7 +52,8 @@ class board {
   board(const board&) = delete;
   board& operator=(const board&) = delete;
 
-  // Checks the ELF file and places its segment; throws image_error. Fills RAM first.
+  // Checks the ELF file and places its segment; throws image_error, or load_address_error for the
+  // configuration's load address. Fills RAM first.
   void load_image(std::span<const uint8_t> elf_file, const std::string& name);
   uint32_t entry() const { return entry_; }
   uint32_t load_address() const { return load_address_; }

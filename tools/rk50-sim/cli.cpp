@@ -1,11 +1,13 @@
 #include "cli.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board.h"
 #include "file_io.h"
+#include "firmware_load.h"
 #include "memory_map.h"
 #include "numbers.h"
 #include "option_checks.h"
@@ -30,9 +32,15 @@ int exit_status(outcome how) {
   return exit_fault;
 }
 
-int complain(const char* message, int status) {
-  std::fprintf(stderr, "rk50-sim: %s\n", message);
+int complain(const std::string& message, int status) {
+  std::fprintf(stderr, "rk50-sim: %s\n", message.c_str());
   return status;
+}
+
+int usage(const std::string& message) {
+  complain(message, exit_usage);
+  std::fputs(usage_text, stderr);
+  return exit_usage;
 }
 
 std::span<const uint8_t> bytes_of(const std::string& text) {
@@ -43,10 +51,11 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
 
 int run_cli(int argc, char** argv) {
   options opts;
+  std::optional<run_outputs> outputs;
   std::vector<uint8_t> image;
   try {
     opts = parse_options(argc, argv);
-    check_outputs(opts);
+    outputs.emplace(opts);
     try {
       image = vorn::read_file(opts.image, vorn::ram_size);
     } catch (const vorn::tool_error& error) {
@@ -57,9 +66,7 @@ int run_cli(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return exit_done;
   } catch (const usage_error& error) {
-    complain(error.what(), exit_usage);
-    std::fputs(usage_text, stderr);
-    return exit_usage;
+    return usage(error.what());
   } catch (const image_error& error) {
     return complain(error.what(), exit_bad_image);
   }
@@ -71,6 +78,8 @@ int run_cli(int argc, char** argv) {
   board machine(opts.config);
   try {
     machine.load_image(image, opts.image);
+  } catch (const load_address_error& error) {
+    return usage("--load-address: " + std::string(error.what()));
   } catch (const image_error& error) {
     return complain(error.what(), exit_bad_image);
   }
@@ -83,18 +92,18 @@ int run_cli(int argc, char** argv) {
   } else if (result.how == outcome::limit) {
     std::fprintf(stderr, "rk50-sim: instruction limit reached at %s\n", vorn::hex(result.pc).c_str());
   }
-  // Every output is taken from the board before the first is written; the ranges were checked.
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> outputs;
-  for (const auto& dump : opts.dumps) outputs.emplace_back(dump.file, machine.read_memory(dump.address, dump.length));
-  if (!opts.report.empty()) {
-    const std::string json = report_json({result, machine.console(), machine.trace(), machine.uart_violations(),
-                                          machine.write_violation_count(), machine.write_violations(),
-                                          opts.config.count_instructions});
-    const auto bytes = bytes_of(json);
-    outputs.emplace_back(opts.report, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  }
   try {
-    for (const auto& [path, bytes] : outputs) vorn::write_file_atomically(path, bytes);
+    for (size_t i = 0; i < opts.dumps.size(); ++i) {
+      const auto& dump = opts.dumps[i];
+      outputs->files.write(outputs->dumps[i], machine.read_memory(dump.address, dump.length));
+    }
+    if (outputs->report) {
+      const std::string json = report_json({result, machine.console(), machine.trace(), machine.uart_violations(),
+                                            machine.write_violation_count(), machine.write_violations(),
+                                            opts.config.count_instructions});
+      outputs->files.write(*outputs->report, bytes_of(json));
+    }
+    outputs->files.commit();
   } catch (const vorn::tool_error& error) {
     return complain(error.what(), exit_fault);
   }

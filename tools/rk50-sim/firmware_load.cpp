@@ -6,23 +6,34 @@
 
 namespace rk50 {
 
+namespace {
+
+// Where the segment cannot go is the image's fault at its own address, the caller's at another.
+[[noreturn]] void refuse_placement(bool address_given, const std::string& message) {
+  if (address_given) throw load_address_error(message);
+  throw image_error(message);
+}
+
+}  // namespace
+
 load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> load_address,
                     const std::string& name) {
-  const auto refuse = [&name](const std::string& why) { return image_error(name + ": " + why); };
-  if (segment.memsz == 0) throw refuse("its loadable segment is empty (0 bytes): nothing to enter");
+  const auto why = [&name](const std::string& reason) { return name + ": " + reason; };
+  if (segment.memsz == 0) throw image_error(why("its loadable segment is empty (0 bytes): nothing to enter"));
+  if (segment.entry < segment.vaddr || segment.entry - segment.vaddr >= segment.memsz) {
+    throw image_error(why("entry point " + vorn::hex(segment.entry) + " lies outside its segment"));
+  }
+  const bool given = load_address.has_value();
   const uint32_t address = load_address.value_or(segment.vaddr);
-  if (address % 4 != 0) throw refuse("load address " + vorn::hex(address) + " is not word-aligned");
+  if (address % 4 != 0) refuse_placement(given, why("load address " + vorn::hex(address) + " is not word-aligned"));
   const auto offset = ram_offset(address, segment.memsz);
   if (!offset) {
-    throw refuse("segment of " + std::to_string(segment.memsz) + " bytes at " + vorn::hex(address) +
-                 " lies outside RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
-                 vorn::hex(vorn::mips::kseg0_base) + ")");
-  }
-  if (segment.entry < segment.vaddr || segment.entry - segment.vaddr >= segment.memsz) {
-    throw refuse("entry point " + vorn::hex(segment.entry) + " lies outside its segment");
+    refuse_placement(given, why("segment of " + std::to_string(segment.memsz) + " bytes at " + vorn::hex(address) +
+                                " lies outside RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
+                                vorn::hex(vorn::mips::kseg0_base) + ")"));
   }
   const uint32_t entry = address + (segment.entry - segment.vaddr);
-  if (entry % 4 != 0) throw refuse("entry point " + vorn::hex(entry) + " is not word-aligned");
+  if (entry % 4 != 0) throw image_error(why("entry point " + vorn::hex(entry) + " is not word-aligned"));
   return {address, entry, *offset, segment.memsz};
 }
 

@@ -17,6 +17,12 @@ struct image_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A load address, given for an image, that the firmware cannot place its segment at: not
+// word-aligned, or putting part of it outside RAM (the command line's usage error).
+struct load_address_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct load_plan {
   uint32_t address;      // where the segment goes; the entry keeps its offset into the segment
   uint32_t entry;
@@ -24,11 +30,13 @@ struct load_plan {
   uint32_t memory_size;  // the file's bytes, then zeros up to this size
 };
 
-// The plan for SEGMENT at LOAD_ADDRESS (default: its own address); throws image_error "NAME: why".
+// The plan for SEGMENT at LOAD_ADDRESS (default: its own address); throws image_error "NAME: why"
+// for what is wrong with the segment itself, load_address_error "NAME: why" for LOAD_ADDRESS.
 load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> load_address,
                     const std::string& name);
 
-// The segment of an ELF file and its plan; throws image_error for a file the firmware refuses.
+// The segment of an ELF file and its plan; throws image_error for a file the firmware refuses,
+// load_address_error as plan_load does.
 struct loadable_image {
   vorn::elf_segment segment;
   load_plan plan;

@@ -64,7 +64,9 @@ options parse_options(int argc, char** argv) {
       {nullptr, 0, nullptr, 0},
   };
   options result;
-  optind = 1;
+  // 0, not 1: glibc then forgets where it stopped in a cluster of short options of an earlier
+  // command line (-hx), whose characters may be gone.
+  optind = 0;
   opterr = 0;
   int c;
   while ((c = getopt_long(argc, argv, "h", table, nullptr)) != -1) {
@@ -76,7 +78,13 @@ options parse_options(int argc, char** argv) {
         for (size_t i = 0; i < 4; ++i) result.config.args[i] = word_option(parts[i], "--args");
         break;
       }
-      case opt_load: result.config.load_address = word_option(value, "--load-address"); break;
+      case opt_load:
+        result.config.load_address = word_option(value, "--load-address");
+        // the rest of the check waits for the segment's size
+        if (*result.config.load_address % 4 != 0) {
+          throw usage_error("--load-address: " + value + " is not word-aligned");
+        }
+        break;
       case opt_status: result.config.status = word_option(value, "--status"); break;
       case opt_fill:
         if (value.starts_with("random:")) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <random>
@@ -14,34 +13,11 @@
 
 #include "boot_image.h"
 #include "elf_cases.h"
-#include "test_support.h"
+#include "sim_cli_fixture.h"
 
 namespace {
 
 using namespace sim_test;
-
-constexpr int exit_halt = 1, exit_usage = 2, exit_fault_or_limit = 3, exit_bad_image = 65;
-
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-bool contains(const std::string& text, const std::string& part) { return lower(text).find(lower(part)) != std::string::npos; }
-
-class Rk50SimCli : public ::testing::Test, protected vorn::test::tool_dir {
- protected:
-  vorn::test::run_result sim(const std::vector<std::string>& args) const {
-    return run_tool(VORN_RK50_SIM, args);
-  }
-};
-
-// No signal, no sanitizer report: whatever the input, the tool ends by itself.
-void expect_no_crash(const vorn::test::run_result& r) {
-  EXPECT_LT(r.status, 128) << "ended by signal " << r.status - 128 << "\n" << r.err;
-  EXPECT_FALSE(contains(r.err, "AddressSanitizer")) << r.err;
-  EXPECT_FALSE(contains(r.err, "runtime error")) << r.err;
-  EXPECT_FALSE(contains(r.err, "LeakSanitizer")) << r.err;
-}
 
 TEST_F(Rk50SimCli, RunsTheValidFileToItsHalt) {
   write("image", good_elf());
@@ -188,6 +164,9 @@ const usage_case usage_cases[] = {
     {"ArgsWordTooLarge", {"@image", "--args", "0x100000000,0,0,0"}},
     {"ArgsMissingValue", {"@image", "--args"}},
     {"LoadAddressNotANumber", {"@image", "--load-address", "somewhere"}},
+    {"LoadAddressNotWordAligned", {"@image", "--load-address", "0x82000002"}},
+    {"LoadAddressAcrossTheEndOfRam", {"@image", "--load-address", "0x8FFFFFFC"}},
+    {"LoadAddressInKuseg", {"@image", "--load-address", "0x1000"}},
     {"StatusNotANumber", {"@image", "--status", "0x1000000G"}},
     {"RamFillByteTooLarge", {"@image", "--ram-fill", "256"}},
     {"RamFillRandomWithoutSeed", {"@image", "--ram-fill", "random:"}},

@@ -5,20 +5,23 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "boot_image.h"
+#include "mips_programs.h"
 
 namespace sim_test {
 
-// b . ; nop: the halt, at the segment's first byte.
-inline std::vector<uint8_t> halt_code() { return {0xFF, 0xFF, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00}; }
-
-// A valid boot image of the halt loop: one PT_LOAD at 0x80001000, file offset 0x1000, 8 bytes.
-inline std::vector<uint8_t> good_elf() { return vorn::build_boot_image(halt_code()); }
+// A valid boot image of the halt loop (b . ; nop): one PT_LOAD at 0x80001000, file offset
+// 0x1000, 8 bytes.
+inline std::vector<uint8_t> good_elf() {
+  using namespace vorn::test::mips;
+  return vorn::build_boot_image(program_bytes({{halt, nop}}));
+}
 
 inline constexpr size_t ph = sizeof(Elf32_Ehdr);  // the program header table follows the ELF header
 
@@ -47,6 +50,15 @@ inline void second_header(std::vector<uint8_t>& f, uint32_t type) {
   put32(f, second + offsetof(Elf32_Phdr, p_vaddr), 0x80002000u);
   put32(f, second + offsetof(Elf32_Phdr, p_paddr), 0x80002000u);
   put16(f, offsetof(Elf32_Ehdr, e_phnum), 2);
+}
+
+inline std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+// PART in TEXT, case aside: how a refusal's message is matched with its reason.
+inline bool contains(const std::string& text, const std::string& part) {
+  return lower(text).find(lower(part)) != std::string::npos;
 }
 
 // Files the firmware refuses.
@@ -113,8 +125,6 @@ inline const refused_case refused_cases[] = {
        put32(f, ph + offsetof(Elf32_Phdr, p_memsz), 0x2000u);
      },
      "RAM"},
-    {"LoadAddressAcrossTheEndOfRam", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x8FFFFFFC"}},
-    {"LoadAddressInKuseg", [](std::vector<uint8_t>&) {}, "RAM", {"--load-address", "0x1000"}},
     // Nothing the firmware could enter.
     {"EmptySegment",
      [](std::vector<uint8_t>& f) {
