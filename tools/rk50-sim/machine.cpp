@@ -36,6 +36,7 @@ struct machine::callbacks {
     if (++m.block_serial_ == m.stop_before_block_) {
       m.request_end({outcome::stopped, m.block_.address, {}, {}});
     }
+    for (const block_call& observer : m.block_calls_) observer.call(observer.user, m.block_.address, size);
   }
   static bool fetch_translated(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
     return static_cast<machine*>(user)->finder_->on_translate(static_cast<uint32_t>(address));
@@ -99,7 +100,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
           request_end({outcome::fault, address, "instruction fetch at " + vorn::hex(address) + " outside RAM", {}});
         });
     add_hook(UC_HOOK_MEM_FETCH_PROT, reinterpret_cast<void*>(&callbacks::fetch_translated), this, 1, 0);
-    add_block_hook(&callbacks::block_start, this);
+    add_hook(UC_HOOK_BLOCK, reinterpret_cast<void*>(&callbacks::block_start), this, 1, 0);
   } catch (...) {
     if (engine_ != nullptr) uc_close(engine_);
     munmap(ram_, ram_bytes);
@@ -116,10 +117,6 @@ machine::~machine() {
 void machine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end) {
   uc_hook hook;
   check(uc_hook_add(engine_, &hook, type, callback, user, begin, end), "cannot add a hook");
-}
-
-void machine::add_block_hook(block_callback callback, void* user) {
-  add_hook(UC_HOOK_BLOCK, reinterpret_cast<void*>(callback), user, 1, 0);
 }
 
 void machine::on_code(uint32_t address, std::function<void(uint32_t pc)> call) {

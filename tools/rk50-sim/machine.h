@@ -108,19 +108,23 @@ class machine {
   void on_store(uint32_t begin, uint32_t end, std::function<void(uint32_t address, uint32_t size)> call);
   void on_exception(std::function<void(uint32_t number)> call);
   void on_unmapped(std::function<void(access_kind kind, uint32_t address, uint32_t size)> call);
-  // Every block as it starts to run: the hot path, so a member function without std::function.
+  // Every block as it starts to run: the hot path, so a member function without std::function,
+  // called from the machine's own block hook rather than through a hook of its own (each hook
+  // Unicorn calls costs about as much as the block's instructions).
   template <class T, void (T::*method)(uint32_t address, uint32_t size)>
   void on_block(T& target) {
-    add_block_hook(&block_thunk<T, method>, &target);
+    block_calls_.push_back({&block_thunk<T, method>, &target});
   }
 
  private:
-  using block_callback = void (*)(uc_struct*, uint64_t, uint32_t, void*);
   template <class T, void (T::*method)(uint32_t, uint32_t)>
-  static void block_thunk(uc_struct*, uint64_t address, uint32_t size, void* user) {
-    (static_cast<T*>(user)->*method)(static_cast<uint32_t>(address), size);
+  static void block_thunk(void* user, uint32_t address, uint32_t size) {
+    (static_cast<T*>(user)->*method)(address, size);
   }
-  void add_block_hook(block_callback callback, void* user);
+  struct block_call {
+    void (*call)(void* user, uint32_t address, uint32_t size);
+    void* user;
+  };
   void add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end);
   void drop_translations(uint32_t address);  // of the page that holds ADDRESS
 
@@ -153,6 +157,7 @@ class machine {
   std::deque<std::function<void(uint32_t, uint32_t)>> store_calls_;
   std::deque<std::function<void(uint32_t)>> exception_calls_;
   std::deque<std::function<void(access_kind, uint32_t, uint32_t)>> unmapped_calls_;
+  std::vector<block_call> block_calls_;
 };
 
 }  // namespace rk50
