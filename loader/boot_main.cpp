@@ -28,9 +28,9 @@ void set_variable(uint32_t& variable, uint32_t value) {
 // its sweep. Here the start message comes first: it goes out through uncached UART accesses, each
 // waiting for the transmitter, and the kernel's first fetched line holds only no-operation words.
 void synchronise_caches(uint32_t base, uint32_t size) {
-  const uint32_t mask = ~(vorn::cache_line_size - 1);
+  const uint32_t mask = ~(vorn::mips::cache_line_size - 1);
   const uint32_t last = (base + size - 1) & mask;
-  for (uint32_t line = base & mask;; line += vorn::cache_line_size) {
+  for (uint32_t line = base & mask;; line += vorn::mips::cache_line_size) {
     vorn::cache::data_writeback_invalidate(line);
     vorn::cache::instruction_invalidate(line);
     if (line == last) break;

@@ -1,7 +1,7 @@
 // LZMA decoder core: range decoder over adaptive 11-bit probabilities, literal coder, two length
 // coders and the distance model. Portable: built for the board and for the host.
 //
-// One routine with everything inlined, so that the range decoder's state, the output position,
+// One routine with everything but the workspace's set-up inlined, so that the range decoder's state, the output position,
 // the reps and the state number stay in registers throughout. Each kind of tree is walked at one
 // place only (both length coders share one walk, both reverse trees another), which keeps the
 // inlined code small.
@@ -9,24 +9,18 @@
 
 #include "memory_map.h"
 
-// Tree bits (literals, lengths, distances) decoded without a branch on the bit: they are what a
-// host's branch predictor guesses worst. On the board, which has no predictor to miss, the
-// branching form takes fewer instructions. The fuzz target builds both.
-#ifndef VORN_LZMA_BRANCHLESS_TREES
+// The board's choices or the host's, by default those of the machine built for; the fuzz target
+// and a host test build the board's on the host too.
+// - Tree bits (literals, lengths, distances) decoded with or without a branch on the bit: the
+//   bits are what a host's branch predictor guesses worst, while on the board, which has no
+//   predictor to miss, the branching form takes fewer instructions.
+// - Matches copied byte by byte or in words where their distance allows it: on the board byte
+//   stores are as cheap as word stores, and the byte loop is the smaller code.
+#ifndef VORN_LZMA_BOARD_CHOICES
 #if defined(__mips__)
-#define VORN_LZMA_BRANCHLESS_TREES 0
+#define VORN_LZMA_BOARD_CHOICES 1
 #else
-#define VORN_LZMA_BRANCHLESS_TREES 1
-#endif
-#endif
-
-// Matches copied in words where their distance allows it: on the board byte stores are as cheap
-// as word stores, and the byte loop is the smaller code.
-#ifndef VORN_LZMA_WIDE_COPY
-#if defined(__mips__)
-#define VORN_LZMA_WIDE_COPY 0
-#else
-#define VORN_LZMA_WIDE_COPY 1
+#define VORN_LZMA_BOARD_CHOICES 0
 #endif
 #endif
 
@@ -128,7 +122,7 @@ struct range_decoder {
     return true;
   }
 
-#if VORN_LZMA_BRANCHLESS_TREES
+#if !VORN_LZMA_BOARD_CHOICES
   // The bit decoder without a branch on the bit, for the cell and the probability it holds: 0 or
   // 1. A zero's update p + ((2048 - p) >> 5) equals p - ((p - 2017) >> 5) with an arithmetic
   // shift, so both updates are p - ((p - target) >> 5).
@@ -161,12 +155,6 @@ struct range_decoder {
     } while (offset < end_offset);
   }
 
-  // One bit of a tree walk: the cell at base + offset, offset moved to the child.
-  VORN_LZMA_INLINE bool tree_bit(uint32_t* base, uint32_t& offset) {
-    const uint32_t one = branchless_bit(cell_at(base, offset));
-    offset = (offset << 1) + one * cell_bytes;
-    return one != 0;
-  }
 #else
   // One bit of a tree walk: the cell at base + offset, offset moved to the child.
   VORN_LZMA_INLINE bool tree_bit(uint32_t* base, uint32_t& offset) {
@@ -205,7 +193,7 @@ struct range_decoder {
   // Reverse bit tree of `bits` bits with its root at cells[1]: the value, least significant bit
   // first.
   VORN_LZMA_INLINE uint32_t reverse_tree(uint32_t* cells, uint32_t bits) {
-#if VORN_LZMA_BRANCHLESS_TREES
+#if !VORN_LZMA_BOARD_CHOICES
     // Walked as a forward tree, its bits reversed afterwards.
     const uint32_t forward = tree(cells, 1u << bits);
     uint32_t value = 0;
@@ -290,7 +278,7 @@ struct range_decoder {
 // bytes before it holds its final value.
 VORN_LZMA_INLINE void copy_match(uint8_t* dst, const uint8_t* src, uint32_t count,
                                  uint32_t distance) {
-#if VORN_LZMA_WIDE_COPY
+#if !VORN_LZMA_BOARD_CHOICES
   // Eight or four bytes a move where the distance allows it; the last move of a match may cover
   // bytes of the one before it again, with the same values.
   const auto copy_words = [](uint8_t* to, const uint8_t* from, uint32_t bytes, auto word) {
@@ -374,13 +362,14 @@ lzma_result lzma_decode(const uint8_t* input, uint32_t input_length, uint8_t* ou
     if (!rc.bit(cells + cells_is_match + (state << 4) + pos_state)) {
       uint32_t* const coder =
           cells + cells_literal + 3 * ((((pos << 8) + previous) & context_mask) << lc);
-      // The symbol as a byte offset into the coder: 1 at the root, 0x100 + the byte once done.
+      // The symbol as a byte offset into the coder: that of cell 1 at the root, of cell 0x100 +
+      // the byte once done.
       uint32_t symbol = cell_bytes;
       if (state >= literal_states) {
         // Matched literal: while its bits agree with the byte at rep0, they are coded with the
         // cells chosen by that byte's bits; from the first difference on, as a plain literal.
         uint32_t match_byte = output[pos - rep0];
-#if VORN_LZMA_BRANCHLESS_TREES
+#if !VORN_LZMA_BOARD_CHOICES
         // agree: the offset of the cells chosen by the byte's bits while they agree, then 0.
         uint32_t agree = 0x100 * cell_bytes;
         match_byte *= cell_bytes;

@@ -56,9 +56,6 @@
 #define VORN_UART_PHYSICAL 0x1E000C00
 #define VORN_UART_REGISTER_SPACING 4
 
-/* The LZMA decoder's probability cells, one 32-bit word each, for lc and lp. */
-#define VORN_LZMA_WORKSPACE_CELLS(lc, lp) (1846 + (768 << ((lc) + (lp))))
-
 #if !defined(__ASSEMBLER__)
 #include <stdint.h>
 
@@ -73,7 +70,6 @@ inline constexpr uint32_t kernel_room = loader_link_address - kernel_load_addres
 inline constexpr uint32_t copy_tail = VORN_COPY_TAIL;
 inline constexpr uint32_t stack_size = VORN_STACK_SIZE;
 inline constexpr uint32_t stack_reserve = VORN_STACK_RESERVE;
-inline constexpr uint32_t cache_line_size = MIPS_CACHE_LINE_SIZE;
 
 // The variables' slots: variable N lies at bss_start + 4 * N.
 enum variable_slot : uint32_t {
@@ -95,10 +91,9 @@ inline constexpr uint32_t uart_register_spacing = VORN_UART_REGISTER_SPACING;
 inline constexpr uint32_t uart_base = mips::kseg1_base + uart_physical;
 constexpr uint32_t uart_register(uint32_t index) { return uart_base + uart_register_spacing * index; }
 
-// Valid for lc 0..8 and lp 0..4, the values a properties byte below 225 gives.
-constexpr uint32_t lzma_workspace_cells(uint32_t lc, uint32_t lp) {
-  return VORN_LZMA_WORKSPACE_CELLS(lc, lp);
-}
+// The LZMA decoder's probability cells, one 32-bit word each. Valid for lc 0..8 and lp 0..4,
+// the values a properties byte below 225 gives.
+constexpr uint32_t lzma_workspace_cells(uint32_t lc, uint32_t lp) { return 1846 + (768u << (lc + lp)); }
 
 }  // namespace vorn
 

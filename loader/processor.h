@@ -65,10 +65,6 @@ inline constexpr cp0_register cp0_cause{MIPS_CP0_CAUSE, MIPS_CP0_SELECT};
 inline constexpr cp0_register cp0_watchlo{MIPS_CP0_WATCHLO, MIPS_CP0_SELECT};
 inline constexpr cp0_register cp0_watchhi{MIPS_CP0_WATCHHI, MIPS_CP0_SELECT};
 
-inline constexpr uint32_t status_ie = MIPS_STATUS_IE;
-inline constexpr uint32_t status_exl = MIPS_STATUS_EXL;
-inline constexpr uint32_t status_erl = MIPS_STATUS_ERL;
-inline constexpr uint32_t status_ksu = MIPS_STATUS_KSU;
 inline constexpr uint32_t status_cu0 = MIPS_STATUS_CU0;
 inline constexpr uint32_t status_mode_bits = MIPS_STATUS_MODE_BITS;
 

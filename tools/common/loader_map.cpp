@@ -6,7 +6,7 @@ namespace {
 // The one rule that places everything beyond the image, in 64 bits; the map's 32-bit addresses
 // are this value taken modulo 2^32.
 uint64_t bss_start_for(uint64_t image_size) {
-  const uint64_t rounded = (image_size + (cache_line_size - 1)) & ~uint64_t{cache_line_size - 1};
+  const uint64_t rounded = (image_size + (mips::cache_line_size - 1)) & ~uint64_t{mips::cache_line_size - 1};
   return loader_link_address + rounded + copy_tail;
 }
 
