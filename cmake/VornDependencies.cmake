@@ -1,9 +1,5 @@
 # What the build needs from the machine. A missing piece stops the configure with the name of the
-# Debian package that has it; ./setup.sh installs them all.
-function(vorn_missing what package)
-  message(FATAL_ERROR "${what} not found: install the Debian package ${package} "
-                      "(./setup.sh installs every package the build and the tests need)")
-endfunction()
+# Debian package that has it (vorn_missing, VornMissing.cmake); ./setup.sh installs them all.
 
 find_package(PkgConfig QUIET)
 if(NOT PkgConfig_FOUND)
