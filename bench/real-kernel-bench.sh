@@ -24,12 +24,14 @@ if [ ! -s "$raw" ]; then
     apt-get update -qq
   fi
   # The versioned package behind the meta-package.
-  package=$(apt-cache depends linux-image-4kc-malta:mipsel 2>/dev/null |
-    sed -n 's/^ *Depends: \(linux-image-[0-9][^ :]*-4kc-malta\).*/\1/p' | head -n 1)
+  versioned_package() {
+    apt-cache depends linux-image-4kc-malta:mipsel 2>/dev/null |
+      sed -n 's/^ *Depends: \(linux-image-[0-9][^ :]*-4kc-malta\).*/\1/p' | head -n 1
+  }
+  package=$(versioned_package)
   if [ -z "$package" ]; then
     apt-get update -qq
-    package=$(apt-cache depends linux-image-4kc-malta:mipsel |
-      sed -n 's/^ *Depends: \(linux-image-[0-9][^ :]*-4kc-malta\).*/\1/p' | head -n 1)
+    package=$(versioned_package)
   fi
   [ -n "$package" ] || { echo "real-kernel-bench: no linux-image-*-4kc-malta for mipsel" >&2; exit 1; }
   rm -rf "$dir/package"
