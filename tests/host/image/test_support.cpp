@@ -18,6 +18,7 @@
 
 #include "file_io.h"
 #include "memory_map.h"
+#include "signal_cleanup.h"
 
 extern char** environ;
 
@@ -25,19 +26,6 @@ namespace vorn::test {
 namespace {
 
 int status_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-}  // namespace
-
-namespace {
-
-constexpr int tool_signals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
-
-sigset_t tool_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int number : tool_signals) sigaddset(&set, number);
-  return set;
-}
 
 }  // namespace
 
@@ -49,7 +37,7 @@ child_process::child_process(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  const sigset_t defaults = tool_signal_set();
+  const sigset_t defaults = cleanup_signals();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -70,8 +58,10 @@ child_process::child_process(const std::function<void()>& body) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
   if (pid_ > 0) return;
-  for (const int number : tool_signals) signal(number, SIG_DFL);
-  const sigset_t set = tool_signal_set();
+  const sigset_t set = cleanup_signals();
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&set, number) == 1) signal(number, SIG_DFL);
+  }
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
   dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
