@@ -104,19 +104,17 @@ run_result run(const std::vector<std::string>& argv) { return child_process(argv
 std::vector<uint8_t> read_while_running(int fd, child_process& child, size_t count) {
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
-  for (;;) {
+  // Once the child has ended, one last pass takes what it left in the pipe.
+  for (bool last_pass = false;;) {
     const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
     if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
     if (bytes.size() == count) return bytes;
     if (got > 0) continue;
+    if (last_pass) return bytes;
     // Nothing yet, or no writer yet: the poll's time-out only paces the look at the child.
     if (!child.running()) {
-      while (bytes.size() < count) {
-        const ssize_t rest = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-        if (rest <= 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + rest);
-      }
-      return bytes;
+      last_pass = true;
+      continue;
     }
     pollfd wanted{fd, POLLIN, 0};
     ::poll(&wanted, 1, 20);
