@@ -169,13 +169,6 @@ void print_warnings(const std::vector<std::string>& warnings) {
   for (const auto& message : warnings) std::fprintf(stderr, "vorn-image: warning: %s\n", message.c_str());
 }
 
-struct input_limit {
-  uint64_t bytes;
-  const char* name;
-};
-constexpr input_limit kernel_room_limit{kernel_room, "the kernel room"};
-constexpr input_limit ram_limit{ram_size, "the board's RAM"};
-
 // --allow-invalid lets a kernel or stream beyond the kernel room through, up to the size of RAM,
 // beyond which no image of it could be loaded at all.
 input_limit kernel_or_stream_limit(bool allow_invalid) { return allow_invalid ? ram_limit : kernel_room_limit; }
@@ -194,7 +187,7 @@ std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
     }
   }
   const input_limit limit = kernel_or_stream_limit(allow_invalid);
-  return file.read_all(limit.bytes, limit.name);
+  return file.read_all(limit);
 }
 
 // A regular file too large for any loader image is refused by its size and header, before it is
@@ -205,7 +198,7 @@ std::vector<uint8_t> read_stream(const std::string& path, bool allow_invalid) {
     throw limit_error(check_stream_file(*file.size(), file.read_head(lzma_header_size)));
   }
   const input_limit limit = kernel_or_stream_limit(allow_invalid);
-  return file.read_all(limit.bytes, limit.name);
+  return file.read_all(limit);
 }
 
 void run_pack(const arguments& args) {
@@ -228,7 +221,7 @@ void run_wrap(const arguments& args) {
   const auto image_out = outputs.add_output(args.output);
   const auto bin_out = optional_output(outputs, args.loader_bin);
 
-  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit.bytes, ram_limit.name), path);
+  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit), path);
   outputs.write(image_out, wrapped.image);
   if (bin_out) outputs.write(*bin_out, wrapped.loader_bin);
   outputs.commit();
