@@ -182,7 +182,7 @@ std::optional<output_set::output_id> optional_output(output_set& outputs, const 
 std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
   input_file file(path);
   if (file.size() && !allow_invalid) {
-    if (auto broken = check_kernel_size(*file.size(), path); !broken.empty()) {
+    if (auto broken = named_messages(path, check_kernel_size(*file.size())); !broken.empty()) {
       throw limit_error(std::move(broken));
     }
   }
@@ -209,7 +209,7 @@ void run_pack(const arguments& args) {
 
   const std::vector<uint8_t> kernel = read_kernel(path, false);
   std::vector<std::string> unused;
-  enforce_limits(check_kernel_size(kernel.size(), path), false, unused);
+  enforce_limits(named_messages(path, check_kernel_size(kernel.size())), false, unused);
   outputs.write(stream_out, pack_kernel(kernel, args.pack));
   outputs.commit();
 }
