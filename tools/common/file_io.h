@@ -28,7 +28,6 @@ class input_file {
  public:
   explicit input_file(std::string path);  // refuses a directory
 
-  const std::string& path() const { return path_; }
   // The size of a regular file; nullopt for a FIFO, a device and the like.
   std::optional<uint64_t> size() const { return size_; }
 
