@@ -252,6 +252,10 @@ void run_compose(const arguments& args) {
 }  // namespace
 
 int vorn_image_main(int argc, char** argv) {
+  const auto usage = [](const std::exception& error) {
+    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
+    return 2;
+  };
   try {
     if (argc < 2) throw usage_error("no command given");
     const std::string_view name = argv[1];
@@ -273,11 +277,9 @@ int vorn_image_main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return 0;
   } catch (const usage_error& error) {
-    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
-    return 2;
+    return usage(error);
   } catch (const same_path_error& error) {
-    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
-    return 2;
+    return usage(error);
   } catch (const limit_error& error) {
     for (const auto& message : error.violations) {
       std::fprintf(stderr, "vorn-image: %s\n", message.c_str());
