@@ -1,7 +1,6 @@
 #include "compose.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "boot_image.h"
