@@ -53,8 +53,8 @@ kernel_entry:
         lw      $t1, 0($t0)
         la      $t2, kernel_head
         addu    $t1, $t1, $t2
-        addiu   $t1, $t1, 15
-        li      $t3, -16
+        addiu   $t1, $t1, KERNEL_DATA_ALIGN - 1
+        li      $t3, -KERNEL_DATA_ALIGN
         and     $t1, $t1, $t3           # data base
         li      $t4, KERNEL_DATA_SIZE
         addu    $t4, $t1, $t4           # data end = stack top
@@ -63,7 +63,7 @@ clear_data:
         addiu   $t1, $t1, 4
         bne     $t1, $t4, clear_data
         nop
-        addiu   $sp, $t4, -16
+        addiu   $sp, $t4, -VORN_STACK_RESERVE
         la      $t9, kernel_main
         jalr    $t9
         nop

@@ -2,6 +2,7 @@
 #pragma once
 
 #define KERNEL_DATA_SIZE 0x2000  // data and stack together; the entry clears all of it
+#define KERNEL_DATA_ALIGN 16     // the data starts at the image's end rounded up to this
 
 #ifdef __cplusplus
 #include <stdint.h>

@@ -8,7 +8,7 @@ namespace {
 
 standin::kernel_data* data() {
   const uint32_t end = vorn::kernel_load_address + standin_stamp.image_size;
-  return reinterpret_cast<standin::kernel_data*>((end + 15u) & ~15u);
+  return reinterpret_cast<standin::kernel_data*>((end + (KERNEL_DATA_ALIGN - 1u)) & ~(KERNEL_DATA_ALIGN - 1u));
 }
 
 void build_crc_table(uint32_t* table) {

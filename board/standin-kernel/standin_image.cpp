@@ -12,7 +12,6 @@
 
 #include "boot_image.h"
 #include "file_io.h"
-#include "memory_map.h"
 #include "kernel_image.h"
 #include "numbers.h"
 #include "output_set.h"
@@ -65,7 +64,7 @@ int run(int argc, char** argv) {
     const auto elf_out = elf_output.empty() ? std::nullopt : std::optional(outputs.add_output(elf_output));
 
     const std::vector<uint8_t> image = standin::make_kernel_image(
-        vorn::read_file(input, vorn::kernel_room, "the kernel room"), input, size, seed);
+        vorn::read_file(input, vorn::kernel_room_limit), input, size, seed);
     outputs.write(image_out, image);
     if (elf_out) outputs.write(*elf_out, vorn::build_boot_image(image));
     outputs.commit();

@@ -7,12 +7,11 @@ namespace {
 
 constexpr uint32_t uart_thr = vorn::uart_register(vorn::uart::reg_thr);
 constexpr uint32_t uart_lsr = vorn::uart_register(vorn::uart::reg_lsr);
-constexpr uint32_t lsr_transmitter_empty = vorn::uart::lsr_temt;
 
 volatile uint32_t& reg(uint32_t address) { return *reinterpret_cast<volatile uint32_t*>(address); }
 
 void wait_transmitter_empty() {
-  while ((reg(uart_lsr) & lsr_transmitter_empty) == 0) {
+  while ((reg(uart_lsr) & vorn::uart::lsr_temt) == 0) {
   }
 }
 

@@ -14,7 +14,6 @@
 #include "boot_image.h"
 #include "compose.h"
 #include "file_io.h"
-#include "memory_map.h"
 #include "stream_object.h"
 #include "test_data.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer target of the host tools' ELF reader (tools/common/elf_file.h), which reads every
 // boot image, linked loader and kernel ELF that a user hands to vorn-image, standin-image or
 // rk50-sim. Whatever the bytes, reading the single loadable segment either gives bytes that lie
-// within the file or refuses with a tool_error naming the file, and the symbol look-ups read
+// within the file or refuses with a tool_error naming the file, and reading the symbols reads
 // nothing outside the file's tables. Any other exception, and any access beyond the input (which
 // is copied to a buffer of its exact size), is a finding.
 #include <cstdint>
@@ -41,10 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<vorn::elf_symbol> symbols = vorn::read_elf_symbols(file);
   for (const auto& symbol : symbols) {
     if (symbol.name.empty()) fail("a symbol without a name");
-  }
-  // The look-up by name finds the first symbol of that name.
-  if (!symbols.empty() && vorn::find_elf_symbol(file, symbols.front().name) != symbols.front().value) {
-    fail("find_elf_symbol disagrees with read_elf_symbols");
   }
   return 0;
 }

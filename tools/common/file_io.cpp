@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "output_set.h"
 #include "tool_error.h"
@@ -20,11 +19,8 @@ constexpr size_t first_chunk = 65536;
 }  // namespace
 
 input_file::input_file(std::string path) : path_(std::move(path)) {
-  int raw;
-  while ((raw = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
-  }
-  if (raw < 0) throw file_error(path_, errno);
-  fd_ = unique_fd(raw);
+  fd_ = open_retrying(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_.get() < 0) throw file_error(path_, errno);
   struct stat info {};
   if (::fstat(fd_.get(), &info) != 0) throw file_error(path_, errno);
   if (S_ISDIR(info.st_mode)) throw file_error(path_, EISDIR);

@@ -10,6 +10,10 @@ namespace vorn {
 
 inline constexpr uint64_t ram_end = uint64_t{mips::kseg0_base} + ram_size;  // RAM's end in KSEG0
 
+// The variables and the decoder's probability cells are 32-bit words.
+inline constexpr uint32_t word_bytes = sizeof(uint32_t);
+static_assert(variables_size == variable_count * word_bytes);
+
 struct memory_map {
   uint32_t image_size;   // S
   uint32_t image_end;    // loader_link_address + S
@@ -20,7 +24,7 @@ struct memory_map {
   uint32_t copy_bytes;   // bss_start - loader_link_address
 
   // Address of one of the eight variables.
-  uint32_t variable(variable_slot slot) const { return bss_start + 4 * slot; }
+  uint32_t variable(variable_slot slot) const { return bss_start + word_bytes * slot; }
 };
 
 // Valid for every S up to kernel_room (the loaded image must end at or below the link address);
@@ -33,7 +37,7 @@ uint64_t lzma_workspace_start(uint64_t image_size);
 
 // Bytes of the decoder's probability workspace for lc 0..8 and lp 0..4.
 constexpr uint64_t lzma_workspace_bytes(uint32_t lc, uint32_t lp) {
-  return 4ull * lzma_workspace_cells(lc, lp);
+  return uint64_t{word_bytes} * lzma_workspace_cells(lc, lp);
 }
 
 // The stream's properties byte split into its three parts; valid for bytes below 225.

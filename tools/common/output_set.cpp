@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,17 +15,21 @@
 namespace vorn {
 namespace {
 
-// 0, or the errno of the write that failed.
-int write_all(int fd, std::span<const uint8_t> bytes) {
+// Writes all of BYTES and closes FD: 0, or the errno of the write or the close that failed
+// first.
+int write_and_close(unique_fd fd, std::span<const uint8_t> bytes) {
+  int error = 0;
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t put = ::write(fd.get(), bytes.data(), bytes.size());
     if (put < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      error = errno;
+      break;
     }
     bytes = bytes.subspan(static_cast<size_t>(put));
   }
-  return 0;
+  if (fd.close() != 0 && error == 0) error = errno;
+  return error;
 }
 
 std::string directory_of(const std::string& target) {
@@ -51,19 +54,24 @@ output_set::~output_set() {
   for (auto& out : outputs_) discard_temporary(out);
 }
 
-void output_set::check_distinct(const file_identity& identity, const std::string& path,
-                                const char* role) const {
+void output_set::check_distinct(const file_identity& identity, const std::string& path, role as) const {
+  const auto refuse = [&](const char* other_role, const std::string& other) {
+    throw same_path_error(std::string(as == role::input ? "input" : "output") + " '" + path +
+                          "' is the same file as " + other_role + " '" + other + "'");
+  };
   for (const auto& out : outputs_) {
-    if (out.identity.same_file(identity)) {
-      throw same_path_error(std::string(role) + " '" + path + "' is the same file as output '" +
-                            out.path + "'");
-    }
+    if (out.identity.same_file(identity)) refuse("output", out.path);
+  }
+  // Two inputs may well be one file: only an output must not overwrite one.
+  if (as == role::input) return;
+  for (const auto& [input, input_identity] : inputs_) {
+    if (input_identity.same_file(identity)) refuse("input", input);
   }
 }
 
 void output_set::add_input(const std::string& path) {
   file_identity identity = identify(path);
-  check_distinct(identity, path, "input");
+  check_distinct(identity, path, role::input);
   inputs_.emplace_back(path, std::move(identity));
 }
 
@@ -71,12 +79,7 @@ output_set::output_id output_set::add_output(const std::string& path) {
   output out;
   out.path = path;
   out.identity = identify(path);
-  check_distinct(out.identity, path, "output");
-  for (const auto& [input, identity] : inputs_) {
-    if (identity.same_file(out.identity)) {
-      throw same_path_error("output '" + path + "' is the same file as input '" + input + "'");
-    }
-  }
+  check_distinct(out.identity, path, role::output);
 
   out.target = follow_links(path);
   const std::string name = std::filesystem::path(out.target).filename().string();
@@ -124,10 +127,7 @@ void output_set::write(output_id id, std::span<const uint8_t> bytes) {
       throw file_error(out.path, errno);
     }
   }
-  unique_fd fd(raw);
-  int error = write_all(fd.get(), bytes);
-  if (fd.close() != 0 && error == 0) error = errno;
-  if (error != 0) {
+  if (const int error = write_and_close(unique_fd(raw), bytes); error != 0) {
     discard_temporary(out);
     throw file_error(out.path, error);
   }
@@ -139,14 +139,11 @@ void output_set::commit() {
   }
   for (auto& out : outputs_) {
     if (!out.write_through) continue;
-    int raw;
-    while ((raw = ::open(out.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+    unique_fd fd = open_retrying(out.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd.get() < 0) throw file_error(out.path, errno);
+    if (const int error = write_and_close(std::move(fd), out.through_bytes); error != 0) {
+      throw file_error(out.path, error);
     }
-    if (raw < 0) throw file_error(out.path, errno);
-    unique_fd fd(raw);
-    int error = write_all(fd.get(), out.through_bytes);
-    if (fd.close() != 0 && error == 0) error = errno;
-    if (error != 0) throw file_error(out.path, error);
   }
   const signals_held hold;  // every rename, or none before the signal
   for (auto& out : outputs_) {

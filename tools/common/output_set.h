@@ -82,7 +82,10 @@ class output_set {
     std::unique_ptr<removed_on_signal> temporary;
   };
 
-  void check_distinct(const file_identity& identity, const std::string& path, const char* role) const;
+  enum class role { input, output };
+  // Throws same_path_error when PATH, of ROLE, is the same file as an output declared before or,
+  // for an output, as an input.
+  void check_distinct(const file_identity& identity, const std::string& path, role as) const;
   void discard_temporary(output& out);
 
   std::vector<output> outputs_;

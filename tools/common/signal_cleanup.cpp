@@ -68,19 +68,12 @@ void on_signal(int signal_number) {
   ::raise(signal_number);
 }
 
-sigset_t handled_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int number : handled_signals) sigaddset(&set, number);
-  return set;
-}
-
 // At every registration rather than once, so that a forked child whose dispositions were reset
 // gets the handler again.
 void install_handler() {
   struct sigaction action {};
   action.sa_handler = on_signal;
-  action.sa_mask = handled_set();  // one clean-up at a time
+  action.sa_mask = cleanup_signals();  // one clean-up at a time
   for (const int number : handled_signals) {
     struct sigaction previous {};
     if (::sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == on_signal) continue;
@@ -91,6 +84,13 @@ void install_handler() {
 }
 
 }  // namespace
+
+sigset_t cleanup_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : handled_signals) sigaddset(&set, number);
+  return set;
+}
 
 removed_on_signal::removed_on_signal(std::string path, kind what) : path_(std::move(path)) {
   install_handler();
@@ -112,7 +112,7 @@ removed_on_signal::~removed_on_signal() {
 }
 
 signals_held::signals_held() {
-  const sigset_t set = handled_set();
+  const sigset_t set = cleanup_signals();
   ::pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 

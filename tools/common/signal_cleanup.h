@@ -15,6 +15,9 @@
 
 namespace vorn {
 
+// SIGHUP, SIGINT, SIGPIPE and SIGTERM: the signals the clean-up handles.
+sigset_t cleanup_signals();
+
 // A path removed if one of those signals ends the process while the object lives. Removing it
 // in the ordinary course is the owner's work; the object only forgets it when it goes.
 class removed_on_signal {

@@ -1,7 +1,10 @@
-// An owned file descriptor, closed when the object goes.
+// An owned file descriptor, closed when the object goes, and opening one.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -29,5 +32,14 @@ class unique_fd {
  private:
   int fd_;
 };
+
+// open(2) of PATH, again as long as a signal interrupts it (a FIFO's open waits for the other
+// end); no descriptor, with errno set, on failure.
+inline unique_fd open_retrying(const char* path, int flags) {
+  int fd;
+  while ((fd = ::open(path, flags)) < 0 && errno == EINTR) {
+  }
+  return unique_fd(fd);
+}
 
 }  // namespace vorn

@@ -169,43 +169,39 @@ void print_warnings(const std::vector<std::string>& warnings) {
   for (const auto& message : warnings) std::fprintf(stderr, "vorn-image: warning: %s\n", message.c_str());
 }
 
-struct input_limit {
-  uint64_t bytes;
-  const char* name;
-};
-constexpr input_limit kernel_room_limit{kernel_room, "the kernel room"};
-constexpr input_limit ram_limit{ram_size, "the board's RAM"};
-
-// --allow-invalid lets a kernel or stream beyond the kernel room through, up to the size of RAM,
-// beyond which no image of it could be loaded at all.
-input_limit kernel_or_stream_limit(bool allow_invalid) { return allow_invalid ? ram_limit : kernel_room_limit; }
-
 std::optional<output_set::output_id> optional_output(output_set& outputs, const std::string& path) {
   if (path.empty()) return std::nullopt;
   return outputs.add_output(path);
 }
 
-// A regular file beyond the kernel room is refused by its size, before it is read.
-std::vector<uint8_t> read_kernel(const std::string& path, bool allow_invalid) {
-  input_file file(path);
-  if (file.size() && !allow_invalid) {
-    if (auto broken = check_kernel_size(*file.size(), path); !broken.empty()) {
-      throw limit_error(std::move(broken));
-    }
-  }
-  const input_limit limit = kernel_or_stream_limit(allow_invalid);
-  return file.read_all(limit.bytes, limit.name);
+// The limits that an input of BYTES bytes, opened as FILE, breaks.
+using input_check = std::vector<std::string> (*)(const std::string& path, uint64_t bytes, const input_file& file);
+
+std::vector<std::string> kernel_check(const std::string& path, uint64_t bytes, const input_file&) {
+  return named_messages(path, check_kernel_size(bytes));
 }
 
-// A regular file too large for any loader image is refused by its size and header, before it is
-// read or linked.
-std::vector<uint8_t> read_stream(const std::string& path, bool allow_invalid) {
+// Only a stream too large for any loader image, judged by its size and header; compose checks
+// the rest.
+std::vector<std::string> stream_check(const std::string&, uint64_t bytes, const input_file& file) {
+  if (bytes <= kernel_room) return {};
+  return check_stream_file(bytes, file.read_head(lzma_header_size));
+}
+
+// A kernel or stream that breaks a limit of CHECK is refused, a regular file by its size before
+// it is read. --allow-invalid lets it through, up to the size of RAM, beyond which no image of it
+// could be loaded at all.
+std::vector<uint8_t> read_input(const std::string& path, bool allow_invalid, input_check check) {
   input_file file(path);
-  if (file.size() && *file.size() > kernel_room && !allow_invalid) {
-    throw limit_error(check_stream_file(*file.size(), file.read_head(lzma_header_size)));
-  }
-  const input_limit limit = kernel_or_stream_limit(allow_invalid);
-  return file.read_all(limit.bytes, limit.name);
+  if (allow_invalid) return file.read_all(ram_limit);
+  const auto refuse_broken = [&](uint64_t bytes) {
+    if (auto broken = check(path, bytes, file); !broken.empty()) throw limit_error(std::move(broken));
+  };
+  if (file.size()) refuse_broken(*file.size());
+  std::vector<uint8_t> bytes = file.read_all(kernel_room_limit);
+  // Again by what came: a FIFO's or device's size is known only now, and a file may have changed.
+  refuse_broken(bytes.size());
+  return bytes;
 }
 
 void run_pack(const arguments& args) {
@@ -214,9 +210,7 @@ void run_pack(const arguments& args) {
   outputs.add_input(path);
   const auto stream_out = outputs.add_output(args.output);
 
-  const std::vector<uint8_t> kernel = read_kernel(path, false);
-  std::vector<std::string> unused;
-  enforce_limits(check_kernel_size(kernel.size(), path), false, unused);
+  const std::vector<uint8_t> kernel = read_input(path, false, kernel_check);
   outputs.write(stream_out, pack_kernel(kernel, args.pack));
   outputs.commit();
 }
@@ -228,7 +222,7 @@ void run_wrap(const arguments& args) {
   const auto image_out = outputs.add_output(args.output);
   const auto bin_out = optional_output(outputs, args.loader_bin);
 
-  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit.bytes, ram_limit.name), path);
+  const wrapped_loader wrapped = wrap_loader(read_file(path, ram_limit), path);
   outputs.write(image_out, wrapped.image);
   if (bin_out) outputs.write(*bin_out, wrapped.loader_bin);
   outputs.commit();
@@ -245,8 +239,9 @@ void run_compose(const arguments& args) {
   options.allow_invalid = args.allow_invalid;
   const composed_image composed =
       args.kernel.empty()
-          ? compose_image(read_stream(args.stream, args.allow_invalid), options)
-          : compose_kernel(read_kernel(args.kernel, args.allow_invalid), args.pack, options, args.kernel);
+          ? compose_image(read_input(args.stream, args.allow_invalid, stream_check), options)
+          : compose_kernel(read_input(args.kernel, args.allow_invalid, kernel_check), args.pack, options,
+                           args.kernel);
   print_warnings(composed.warnings);
   outputs.write(image_out, composed.image);
   if (bin_out) outputs.write(*bin_out, composed.loader_bin);
@@ -257,6 +252,10 @@ void run_compose(const arguments& args) {
 }  // namespace
 
 int vorn_image_main(int argc, char** argv) {
+  const auto usage = [](const std::exception& error) {
+    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
+    return 2;
+  };
   try {
     if (argc < 2) throw usage_error("no command given");
     const std::string_view name = argv[1];
@@ -278,11 +277,9 @@ int vorn_image_main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return 0;
   } catch (const usage_error& error) {
-    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
-    return 2;
+    return usage(error);
   } catch (const same_path_error& error) {
-    std::fprintf(stderr, "vorn-image: %s\n%s", error.what(), usage_text);
-    return 2;
+    return usage(error);
   } catch (const limit_error& error) {
     for (const auto& message : error.violations) {
       std::fprintf(stderr, "vorn-image: %s\n", message.c_str());

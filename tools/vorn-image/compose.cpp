@@ -1,7 +1,6 @@
 #include "compose.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "boot_image.h"
@@ -83,10 +82,11 @@ composed_image compose_image(std::span<const uint8_t> stream, const compose_opti
 composed_image compose_kernel(std::span<const uint8_t> kernel, const pack_options& pack,
                               const compose_options& options, std::string_view name) {
   std::vector<std::string> warnings;
-  enforce_limits(check_kernel_size(kernel.size(), name), options.allow_invalid, warnings);
+  const std::vector<std::string> broken = check_kernel_size(kernel.size());
+  enforce_limits(named_messages(name, broken), options.allow_invalid, warnings);
   composed_image out = compose_image(pack_kernel(kernel, pack), options);
-  // The stream's size field repeats the kernel's size: its message is the one above again.
-  for (const auto& repeated : check_kernel_size(kernel.size())) std::erase(out.warnings, repeated);
+  // The stream's size field repeats the kernel's size: its message is the one above, unnamed.
+  for (const auto& repeated : broken) std::erase(out.warnings, repeated);
   append_new(warnings, out.warnings);
   out.warnings = std::move(warnings);
   return out;

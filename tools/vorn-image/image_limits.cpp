@@ -56,13 +56,12 @@ std::vector<std::string> image_violations(uint64_t image_bytes, std::span<const 
 
 }  // namespace
 
-std::vector<std::string> check_kernel_size(uint64_t kernel_bytes, std::string_view name) {
-  const std::string file = name.empty() ? "" : std::string(name) + ": ";
-  if (kernel_bytes == 0) return {file + "kernel of 0 bytes: the kernel image must not be empty"};
+std::vector<std::string> check_kernel_size(uint64_t kernel_bytes) {
+  if (kernel_bytes == 0) return {"kernel of 0 bytes: the kernel image must not be empty"};
   if (kernel_bytes > kernel_room) {
-    return {file + format("kernel of %" PRIu64 " bytes exceeds the kernel room of %" PRIu32
-                          " bytes (0x%08" PRIX32 "..0x%08" PRIX32 ")",
-                          kernel_bytes, kernel_room, kernel_load_address, loader_link_address)};
+    return {format("kernel of %" PRIu64 " bytes exceeds the kernel room of %" PRIu32
+                   " bytes (0x%08" PRIX32 "..0x%08" PRIX32 ")",
+                   kernel_bytes, kernel_room, kernel_load_address, loader_link_address)};
   }
   return {};
 }
@@ -98,6 +97,13 @@ std::vector<std::string> check_stream_file(uint64_t stream_bytes, std::span<cons
   const auto image = image_violations(stream_bytes, head, true);
   broken.insert(broken.end(), image.begin(), image.end());
   return broken;
+}
+
+std::vector<std::string> named_messages(std::string_view name, std::vector<std::string> messages) {
+  if (!name.empty()) {
+    for (auto& message : messages) message = std::string(name) + ": " + message;
+  }
+  return messages;
 }
 
 limit_error::limit_error(std::vector<std::string> broken)

@@ -14,9 +14,8 @@ namespace vorn {
 
 // Each function returns one message per limit broken, empty when all hold.
 
-// A kernel image of KERNEL_BYTES bytes: not empty and within the kernel room. A message about a
-// kernel file starts with its NAME ("NAME: kernel of ...").
-std::vector<std::string> check_kernel_size(uint64_t kernel_bytes, std::string_view name = {});
+// A kernel image of KERNEL_BYTES bytes: not empty and within the kernel room.
+std::vector<std::string> check_kernel_size(uint64_t kernel_bytes);
 
 // The stream's header: complete, a properties byte below 225, a stated size within the kernel room.
 std::vector<std::string> check_stream(std::span<const uint8_t> stream);
@@ -29,6 +28,9 @@ std::vector<std::string> check_loader_image(uint64_t image_bytes, std::span<cons
 // read whole: the limits its header breaks, and those that any loader image holding it breaks,
 // from the least size such an image can have (the stream and at least one byte of code).
 std::vector<std::string> check_stream_file(uint64_t stream_bytes, std::span<const uint8_t> head);
+
+// MESSAGES about a file, each starting with its NAME ("NAME: kernel of ..."), when NAME is given.
+std::vector<std::string> named_messages(std::string_view name, std::vector<std::string> messages);
 
 struct limit_error : tool_error {
   explicit limit_error(std::vector<std::string> broken);

@@ -18,6 +18,7 @@
 
 #include "file_io.h"
 #include "memory_map.h"
+#include "signal_cleanup.h"
 
 extern char** environ;
 
@@ -25,19 +26,6 @@ namespace vorn::test {
 namespace {
 
 int status_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-}  // namespace
-
-namespace {
-
-constexpr int tool_signals[] = {SIGHUP, SIGINT, SIGPIPE, SIGTERM};
-
-sigset_t tool_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int number : tool_signals) sigaddset(&set, number);
-  return set;
-}
 
 }  // namespace
 
@@ -49,7 +37,7 @@ child_process::child_process(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  const sigset_t defaults = tool_signal_set();
+  const sigset_t defaults = cleanup_signals();
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -70,8 +58,10 @@ child_process::child_process(const std::function<void()>& body) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
   if (pid_ > 0) return;
-  for (const int number : tool_signals) signal(number, SIG_DFL);
-  const sigset_t set = tool_signal_set();
+  const sigset_t set = cleanup_signals();
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&set, number) == 1) signal(number, SIG_DFL);
+  }
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
   dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -114,19 +104,17 @@ run_result run(const std::vector<std::string>& argv) { return child_process(argv
 std::vector<uint8_t> read_while_running(int fd, child_process& child, size_t count) {
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
-  for (;;) {
+  // Once the child has ended, one last pass takes what it left in the pipe.
+  for (bool last_pass = false;;) {
     const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
     if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
     if (bytes.size() == count) return bytes;
     if (got > 0) continue;
+    if (last_pass) return bytes;
     // Nothing yet, or no writer yet: the poll's time-out only paces the look at the child.
     if (!child.running()) {
-      while (bytes.size() < count) {
-        const ssize_t rest = ::read(fd, buffer, std::min(sizeof buffer, count - bytes.size()));
-        if (rest <= 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + rest);
-      }
-      return bytes;
+      last_pass = true;
+      continue;
     }
     pollfd wanted{fd, POLLIN, 0};
     ::poll(&wanted, 1, 20);
