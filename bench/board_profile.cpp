@@ -27,22 +27,12 @@
 #include "file_io.h"
 #include "machine.h"
 #include "memory_map.h"
+#include "mips_decode.h"
 #include "numbers.h"
 
 namespace {
 
 constexpr uint32_t link_address = vorn::loader_link_address;
-
-bool is_load(uint32_t word) {
-  const uint32_t opcode = word >> 26;
-  return (opcode >= 0x20 && opcode <= 0x26) || opcode == 0x30;
-}
-
-bool is_store(uint32_t word) {
-  const uint32_t opcode = word >> 26;
-  return opcode == 0x28 || opcode == 0x29 || opcode == 0x2A || opcode == 0x2B || opcode == 0x2E ||
-         opcode == 0x38;
-}
 
 // Runs of each block, by address and size: a block at one address may be translated again at
 // another size.
@@ -133,8 +123,8 @@ int run(const char* image_path, const char* loader_path, bool blocks) {
     figures block_figures;
     block_figures.instructions = length * runs;
     for (uint32_t a = first; a < first + size; a += 4) {
-      block_figures.loads += is_load(word_at(a)) ? runs : 0;
-      block_figures.stores += is_store(word_at(a)) ? runs : 0;
+      const auto access = rk50::decode_memory_access(word_at(a));
+      if (access) (access->store ? block_figures.stores : block_figures.loads) += runs;
     }
     figures& f = by_routine[routine_of(first)];
     for (figures* sum : {&f, &in_code}) {
