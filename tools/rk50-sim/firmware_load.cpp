@@ -1,5 +1,6 @@
 #include "firmware_load.h"
 
+#include "file_io.h"
 #include "numbers.h"
 #include "ram_address.h"
 #include "tool_error.h"
@@ -15,6 +16,14 @@ namespace {
 }
 
 }  // namespace
+
+std::vector<uint8_t> read_input(const std::string& path) {
+  try {
+    return vorn::read_file(path, vorn::ram_size);
+  } catch (const vorn::tool_error& error) {
+    throw image_error(error.what());
+  }
+}
 
 load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> load_address,
                     const std::string& name) {

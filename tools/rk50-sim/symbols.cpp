@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "elf_file.h"
-#include "file_io.h"
 #include "firmware_load.h"
-#include "memory_map.h"
 #include "tool_error.h"
 
 namespace rk50 {
@@ -13,8 +11,8 @@ namespace rk50 {
 void apply_symbols(options& opts, std::span<const uint8_t> image) {
   std::vector<uint8_t> symbol_file;
   if (!opts.symbols.empty()) {
+    symbol_file = read_input(opts.symbols);
     try {
-      symbol_file = vorn::read_file(opts.symbols, vorn::ram_size);
       vorn::check_mips_elf(symbol_file, opts.symbols);
     } catch (const vorn::tool_error& error) {
       throw image_error(error.what());
