@@ -159,7 +159,7 @@ void machine::fill_ram(const ram_fill& fill) {
 
 void machine::place(uint32_t physical, std::span<const uint8_t> bytes, uint32_t memory_size) {
   if (uint64_t{physical} + memory_size > ram_bytes || bytes.size() > memory_size) {
-    throw std::out_of_range(vorn::hex(physical) + " +" + std::to_string(memory_size) + " is not RAM");
+    throw std::out_of_range(range_text(physical, memory_size));
   }
   if (!bytes.empty()) std::memcpy(ram_ + physical, bytes.data(), bytes.size());
   std::memset(ram_ + physical + bytes.size(), 0, memory_size - bytes.size());
