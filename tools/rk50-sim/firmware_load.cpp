@@ -38,8 +38,7 @@ load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> lo
   const auto offset = ram_offset(address, segment.memsz);
   if (!offset) {
     refuse_placement(given, why("segment of " + std::to_string(segment.memsz) + " bytes at " + vorn::hex(address) +
-                                " lies outside RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
-                                vorn::hex(vorn::mips::kseg0_base) + ")"));
+                                " lies outside RAM (" + ram_text() + ")"));
   }
   const uint32_t entry = address + (segment.entry - segment.vaddr);
   if (entry % 4 != 0) throw image_error(why("entry point " + vorn::hex(entry) + " is not word-aligned"));

@@ -77,8 +77,8 @@ struct machine::callbacks {
 
 machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     : uart_(uart_delay, std::move(console_sink)) {
-  void* ram = mmap(nullptr, ram_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (ram == MAP_FAILED) throw std::runtime_error("cannot allocate " + std::to_string(ram_bytes >> 20) + " MiB of RAM");
+  void* ram = mmap(nullptr, vorn::ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (ram == MAP_FAILED) throw std::runtime_error("cannot allocate " + std::to_string(vorn::ram_size >> 20) + " MiB of RAM");
   ram_ = static_cast<uint8_t*>(ram);
   try {
     check(uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &engine_),
@@ -86,7 +86,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     check(uc_ctl_set_cpu_model(engine_, UC_CPU_MIPS32_24KF), "cannot select the CPU");
     // No execute permission: Unicorn reports each word it translates, and the code finder scans
     // the page it lies in.
-    check(uc_mem_map_ptr(engine_, 0, ram_bytes, UC_PROT_READ | UC_PROT_WRITE, ram_), "cannot map RAM");
+    check(uc_mem_map_ptr(engine_, 0, vorn::ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_), "cannot map RAM");
     check(uc_mmio_map(engine_, uart_physical_page, uart_page_size, &callbacks::uart_load, this,
                       &callbacks::uart_store, this),
           "cannot map the UART");
@@ -103,7 +103,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     add_hook(UC_HOOK_BLOCK, reinterpret_cast<void*>(&callbacks::block_start), this, 1, 0);
   } catch (...) {
     if (engine_ != nullptr) uc_close(engine_);
-    munmap(ram_, ram_bytes);
+    munmap(ram_, vorn::ram_size);
     throw;
   }
 }
@@ -111,7 +111,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
 machine::~machine() {
   finder_.reset();
   uc_close(engine_);
-  munmap(ram_, ram_bytes);
+  munmap(ram_, vorn::ram_size);
 }
 
 void machine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end) {
@@ -148,17 +148,17 @@ uint64_t machine::pages_scanned() const { return finder_->pages_scanned(); }
 void machine::fill_ram(const ram_fill& fill) {
   if (fill.random) {
     std::mt19937_64 random(fill.seed);
-    for (uint32_t at = 0; at < ram_bytes; at += 8) {
+    for (uint32_t at = 0; at < vorn::ram_size; at += 8) {
       const uint64_t word = random();
       std::memcpy(ram_ + at, &word, 8);
     }
   } else if (fill.byte != 0) {
-    std::memset(ram_, fill.byte, ram_bytes);
+    std::memset(ram_, fill.byte, vorn::ram_size);
   }
 }
 
 void machine::place(uint32_t physical, std::span<const uint8_t> bytes, uint32_t memory_size) {
-  if (uint64_t{physical} + memory_size > ram_bytes || bytes.size() > memory_size) {
+  if (uint64_t{physical} + memory_size > vorn::ram_size || bytes.size() > memory_size) {
     throw std::out_of_range(range_text(physical, memory_size));
   }
   if (!bytes.empty()) std::memcpy(ram_ + physical, bytes.data(), bytes.size());
