@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "compose.h"
+#include "memory_map.h"
 
 namespace board_test {
 
@@ -34,6 +35,11 @@ vorn::composed_image compose_program(std::span<const uint8_t> stream, const std:
 
 // The stand-in kernel padded to SIZE bytes (0: its linked size) and stamped.
 std::vector<uint8_t> standin_kernel(uint64_t size, uint64_t seed = 1);
+
+// Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
+constexpr uint32_t status_after_startup(uint32_t at_entry) {
+  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
+}
 
 struct boot {
   std::unique_ptr<rk50::board> board;

@@ -53,11 +53,6 @@ const std::string data_error_end =
 const std::string properties_end = "Incorrect LZMA stream properties!\n\r\n\rSystem halted!\n\r";
 const std::string size_end = "Incorrect LZMA stream size!\n\r\n\rSystem halted!\n\r";
 
-// Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
-uint32_t status_after_startup(uint32_t at_entry) {
-  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
-}
-
 // Eight lower-case hexadecimal digits, as the stand-in kernel prints a word.
 std::string hex8(uint32_t value) { return vorn::hex(value).substr(2); }
 
@@ -206,7 +201,7 @@ void expect_handoff(const boot& run, const rk50::board_config& config) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(run.result.gpr_at_handoff[4 + i], config.args[i]) << "a" << i;
   }
-  EXPECT_EQ(run.result.status_at_handoff, status_after_startup(config.status));
+  EXPECT_EQ(run.result.status_at_handoff, board_test::status_after_startup(config.status));
   // Start-up's one write of Status comes first; the stand-in kernel writes its own later.
   const auto& trace = run.board->trace();
   const auto status_write = std::find_if(trace.begin(), trace.end(), [](const trace_event& e) {
