@@ -71,8 +71,6 @@ class board {
   const std::vector<write_violation>& write_violations() const;
   uint64_t write_violation_count() const;
   const uart_model& uart() const { return machine_->uart(); }
-  // Pages the code finder scanned (again after a rewrite, too).
-  uint64_t pages_scanned() const { return machine_->pages_scanned(); }
 
  private:
   // The firmware's part, on this board's machine or on a fresh one that runs the same again.

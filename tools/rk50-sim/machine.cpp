@@ -143,8 +143,6 @@ void machine::on_unmapped(std::function<void(access_kind, uint32_t, uint32_t)> c
   add_hook(UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(&callbacks::unmapped), &unmapped_calls_.back(), 1, 0);
 }
 
-uint64_t machine::pages_scanned() const { return finder_->pages_scanned(); }
-
 void machine::fill_ram(const ram_fill& fill) {
   if (fill.random) {
     std::mt19937_64 random(fill.seed);
