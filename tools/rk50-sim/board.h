@@ -55,8 +55,7 @@ class board {
   // Checks the ELF file and places its segment; throws image_error, or load_address_error for the
   // configuration's load address. Fills RAM first.
   void load_image(std::span<const uint8_t> elf_file, const std::string& name);
-  uint32_t entry() const { return entry_; }
-  uint32_t load_address() const { return load_address_; }
+  uint32_t load_address() const { return image_ ? image_->plan.address : 0; }
 
   run_result run();
 
@@ -79,8 +78,6 @@ class board {
   board_config config_;
   std::unique_ptr<machine> machine_;
   std::optional<loadable_image> image_;
-  uint32_t entry_ = 0;
-  uint32_t load_address_ = 0;
   std::shared_ptr<trace_watcher> trace_;
   std::shared_ptr<write_policy> writes_;
 };
