@@ -30,17 +30,15 @@ board::~board() = default;
 
 void board::load_image(std::span<const uint8_t> elf_file, const std::string& name) {
   image_ = read_loadable_image(elf_file, config_.load_address, name);
-  machine_->fill_ram(config_.fill);
-  machine_->place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
+  prepare(*machine_);
 }
 
-void board::start(machine& m) const {
-  if (&m != machine_.get()) {
-    m.fill_ram(config_.fill);
-    m.place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
-  }
-  m.set_entry_registers(config_.args, config_.status);
+void board::prepare(machine& m) const {
+  m.fill_ram(config_.fill);
+  m.place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
 }
+
+void board::start(machine& m) const { m.set_entry_registers(config_.args, config_.status); }
 
 run_result board::run() {
   if (!image_) throw std::logic_error("board::run before load_image");
@@ -75,6 +73,7 @@ run_result board::run() {
   result.fault = end.fault;
   if (const auto block = faults->block_to_replay()) {
     machine again(config_.uart_delay, {});
+    prepare(again);
     start(again);
     if (const auto pc = again.replay_to_fault(entry, *block)) {
       result.pc = *pc;

@@ -72,7 +72,10 @@ class board {
   const uart_model& uart() const { return machine_->uart(); }
 
  private:
-  // The firmware's part, on this board's machine or on a fresh one that runs the same again.
+  // The firmware's part, on this board's machine or on a fresh one that runs the same again:
+  // RAM filled and the segment placed (at load time, so that memory written before the run
+  // stays), then the entry's registers.
+  void prepare(machine& m) const;
   void start(machine& m) const;
 
   board_config config_;
