@@ -47,8 +47,7 @@ struct boot {
 };
 // Loads IMAGE (any ELF the firmware accepts) on a fresh board and runs it.
 boot run_image(std::span<const uint8_t> image, const rk50::board_config& config = {});
-// The same for a composed boot image, and for the default one.
-boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config = {});
+// The same for the default boot image.
 boot run_default(const rk50::board_config& config = {});
 
 // Test name of a parameter pair from testing::Combine over two tables of named cases.

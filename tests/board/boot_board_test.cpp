@@ -125,7 +125,7 @@ rk50::board_config small_config() {
 
 composed_boot boot_stream(std::span<const uint8_t> stream, const rk50::board_config& config) {
   composed_boot result{board_test::compose_stream(stream), {}};
-  result.run = board_test::run_composed(result.image, config);
+  result.run = board_test::run_image(result.image.image, config);
   return result;
 }
 
@@ -323,7 +323,7 @@ TEST(BootBoard, DecoderEntryPropertiesSplit) {
     auto stream = small_stream();
     set_properties(stream, e.properties);
     auto image = board_test::compose_stream(stream);
-    const auto run = board_test::run_composed(image, stop_config(image.loader_elf));
+    const auto run = board_test::run_image(image.image, stop_config(image.loader_elf));
     variables vars{};
     expect_decoder_entry(image.loader_elf, run, stream, vars);
     EXPECT_EQ(vars.lzma_lc, e.lc);
@@ -345,7 +345,7 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
     auto stream = small_stream();
     set_size_field(stream, e.field);
     auto image = board_test::compose_stream(stream);
-    const auto run = board_test::run_composed(image, stop_config(image.loader_elf));
+    const auto run = board_test::run_image(image.image, stop_config(image.loader_elf));
     variables vars{};
     expect_decoder_entry(image.loader_elf, run, stream, vars);
     EXPECT_EQ(vars.kernel_size, e.kernel_size);
@@ -386,7 +386,7 @@ TEST(BootBoard, VariablesAreStoredInTheOrderTheLoaderSetsThem) {
   const auto watch = std::make_shared<variable_stores>(symbol(elf, "bss_start"));
   auto config = small_config();
   config.watchers.push_back(watch);
-  const auto run = board_test::run_composed(image, config);
+  const auto run = board_test::run_image(image.image, config);
   ASSERT_EQ(run.result.how, rk50::outcome::handoff) << rk50::outcome_name(run.result.how) << " " << run.result.fault;
 
   const auto symbols = vorn::read_elf_symbols(elf);
