@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ram_address.h"
+
 struct uc_struct;
 
 namespace rk50 {
@@ -41,7 +43,6 @@ class code_finder {
   bool on_translate(uint32_t address);
 
  private:
-  static constexpr uint32_t page_size = 0x1000;
   static constexpr uint32_t page_words = page_size / 4;
 
   struct watch_entry {

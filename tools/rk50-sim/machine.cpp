@@ -202,8 +202,8 @@ end_request machine::run(uint32_t begin) {
 }
 
 void machine::drop_translations(uint32_t address) {
-  const uint32_t page = address & ~(uart_page_size - 1);
-  uc_ctl_remove_cache(engine_, page, page + uart_page_size);
+  const uint32_t page = address & ~(page_size - 1);
+  uc_ctl_remove_cache(engine_, page, page + page_size);
 }
 
 std::optional<uint32_t> machine::replay_to_fault(uint32_t begin, uint64_t serial) {

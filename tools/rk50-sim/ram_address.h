@@ -11,6 +11,9 @@
 
 namespace rk50 {
 
+// Unicorn's page: the unit of its memory map and of the translations it drops.
+inline constexpr uint32_t page_size = 0x1000u;
+
 // The physical address (the offset into RAM) of [address, address + length) when all of it is RAM
 // seen through KSEG0 or KSEG1.
 constexpr std::optional<uint32_t> ram_offset(uint32_t address, uint64_t length) {
