@@ -310,9 +310,9 @@ uint32_t machine::instruction_of(uint32_t address, uint32_t size, bool store) {
 
 machine::located_access machine::locate_physical(uint32_t physical, uint32_t size, bool store) {
   const auto found = find_access(store, [&](const memory_access& access, uint32_t effective) {
-    if (effective < vorn::mips::kseg0_base || effective >= vorn::mips::kseg2_base) return false;
-    const uint32_t target = effective & vorn::mips::kseg_physical_mask;
-    return access.partial_word ? (target & ~3u) == (physical & ~3u) : target == physical && access.size == size;
+    const auto target = kseg_physical(effective);
+    if (!target) return false;
+    return access.partial_word ? (*target & ~3u) == (physical & ~3u) : *target == physical && access.size == size;
   });
   // Not found: the physical address stands for the virtual one, which no rule accepts.
   if (!found) return {block_.address, physical};
