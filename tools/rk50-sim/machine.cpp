@@ -41,19 +41,20 @@ struct machine::callbacks {
   static bool fetch_translated(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
     return static_cast<machine*>(user)->finder_->on_translate(static_cast<uint32_t>(address));
   }
-  static uint64_t uart_load(uc_engine*, uint64_t offset, unsigned size, void* user) {
+  // The UART's rules see every access, with its instruction and virtual address, before the
+  // device does.
+  static uart_model& checked_uart(void* user, uint64_t offset, unsigned size, bool store) {
     auto& m = *static_cast<machine*>(user);
     const auto physical = static_cast<uint32_t>(uart_physical_page + offset);
-    const auto access = m.locate_physical(physical, size, false);
-    m.uart_.check(access.pc, access.address, size, false);
-    return m.uart_.load(static_cast<uint32_t>(offset));
+    const auto access = m.locate_physical(physical, size, store);
+    m.uart_.check(access.pc, access.address, size, store);
+    return m.uart_;
+  }
+  static uint64_t uart_load(uc_engine*, uint64_t offset, unsigned size, void* user) {
+    return checked_uart(user, offset, size, false).load(static_cast<uint32_t>(offset));
   }
   static void uart_store(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
-    auto& m = *static_cast<machine*>(user);
-    const auto physical = static_cast<uint32_t>(uart_physical_page + offset);
-    const auto access = m.locate_physical(physical, size, true);
-    m.uart_.check(access.pc, access.address, size, true);
-    m.uart_.store(static_cast<uint32_t>(offset), static_cast<uint32_t>(value));
+    checked_uart(user, offset, size, true).store(static_cast<uint32_t>(offset), static_cast<uint32_t>(value));
   }
   static void code(uc_engine*, uint64_t address, uint32_t, void* user) {
     (*static_cast<std::function<void(uint32_t)>*>(user))(static_cast<uint32_t>(address));
