@@ -21,7 +21,7 @@ bool write_policy::allowed(uint32_t physical_begin, uint64_t physical_end) const
   const auto variable = [&](vorn::variable_slot slot) { return board_->word_at(map_.variable(slot)).value_or(0); };
   const uint32_t lc = variable(vorn::slot_lzma_lc);
   const uint32_t lp = variable(vorn::slot_lzma_lp);
-  const uint64_t workspace = lc <= 8 && lp <= 4 ? vorn::lzma_workspace_bytes(lc, lp) : 0;
+  const uint64_t workspace = lc <= vorn::lzma_lc_max && lp <= vorn::lzma_lp_max ? vorn::lzma_workspace_bytes(lc, lp) : 0;
   const struct {
     uint64_t begin, end;
   } regions[] = {
