@@ -3,65 +3,69 @@
 // loader (its FUNC symbols), the instructions it executed and how many of them were loads and
 // stores, then the totals of the run.
 //
-// The board counts instructions per translated block, by the block's first address. Giving it one
-// range per instruction of the loader's code yields, for every address where a block began, the
-// block's length times its executions. A block runs from its first address to the first control
-// transfer and its delay slot, or to the end of its 4 KiB page; from that length follow the
-// executions, and from the block's words its loads and stores. A count that its block's length
-// does not divide means that the length was worked out wrong: the tool then stops.
+// The machine reports every block it runs with its address and size: counting the runs of each
+// block gives its instructions, and the block's words in the linked loader its loads and stores.
 //
 // Output, one routine a line: "instructions loads stores name", then "total instructions N" and
 // "total in the loader's code instructions loads stores", and "code BYTES": the loader's code
 // from startup to the end of its last routine. --blocks adds, first, one line for every block
 // that ran: "block ADDRESS LENGTH RUNS" in hexadecimal and decimal, for tuning against a listing.
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "board.h"
 #include "elf_file.h"
 #include "file_io.h"
+#include "machine.h"
 #include "memory_map.h"
+#include "mips_decode.h"
+#include "numbers.h"
 
 namespace {
 
 constexpr uint32_t link_address = vorn::loader_link_address;
-constexpr uint32_t page_bytes = 4096;  // a translated block never crosses a page
-constexpr uint32_t max_block_instructions = 512;
 
-bool transfers_control(uint32_t word) {
-  const uint32_t opcode = word >> 26;
-  switch (opcode) {
-    case 0x00: {  // SPECIAL: JR, JALR
-      const uint32_t funct = word & 0x3F;
-      return funct == 0x08 || funct == 0x09;
+// Runs of each block, by address and size: a block at one address may be translated again at
+// another size.
+class block_runs final : public rk50::watcher {
+ public:
+  void attach(rk50::machine& board) override { board.on_block<block_runs, &block_runs::on_block>(*this); }
+  void on_block(uint32_t address, uint32_t size) {
+    // The hot path: a hash look-up only when the block's direct-mapped slot holds another one.
+    recent& slot = recent_[(address >> 2) % recent_.size()];
+    if (slot.address != address || slot.size != size) {
+      slot = {address, size, &runs_[uint64_t{address} << 32 | size]};
     }
-    case 0x01: {  // REGIMM: BLTZ, BGEZ and their likely and linking forms
-      const uint32_t rt = (word >> 16) & 0x1F;
-      return rt <= 0x03 || (rt >= 0x10 && rt <= 0x13);
-    }
-    case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:  // J, JAL, BEQ..BGTZ
-    case 0x14: case 0x15: case 0x16: case 0x17:                        // the likely branches
-      return true;
-    default:
-      return false;
+    ++*slot.runs;
   }
-}
 
-bool is_load(uint32_t word) {
-  const uint32_t opcode = word >> 26;
-  return (opcode >= 0x20 && opcode <= 0x26) || opcode == 0x30;
-}
+  // In address order, then by size.
+  std::map<std::pair<uint32_t, uint32_t>, uint64_t> by_block() const {
+    std::map<std::pair<uint32_t, uint32_t>, uint64_t> sorted;
+    for (const auto& [key, runs] : runs_) {
+      sorted[{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)}] = runs;
+    }
+    return sorted;
+  }
 
-bool is_store(uint32_t word) {
-  const uint32_t opcode = word >> 26;
-  return opcode == 0x28 || opcode == 0x29 || opcode == 0x2A || opcode == 0x2B || opcode == 0x2E ||
-         opcode == 0x38;
-}
+ private:
+  std::unordered_map<uint64_t, uint64_t> runs_;  // its elements stay where they are
+  struct recent {
+    uint32_t address = 1;  // no block starts at an odd address
+    uint32_t size = 0;
+    uint64_t* runs = nullptr;
+  };
+  std::array<recent, 4096> recent_{};
+};
 
 struct figures {
   uint64_t instructions = 0, loads = 0, stores = 0;
@@ -81,11 +85,10 @@ int run(const char* image_path, const char* loader_path, bool blocks) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   };
 
+  const auto counted = std::make_shared<block_runs>();
   rk50::board_config config;
   config.count_instructions = true;
-  for (uint32_t address = link_address; address < link_address + code_bytes; address += 4) {
-    config.ranges.push_back({std::to_string(address), address, address + 4});
-  }
+  config.watchers.push_back(counted);
   rk50::board board(config);
   board.load_image(image, image_path);
   const rk50::run_result result = board.run();
@@ -107,36 +110,27 @@ int run(const char* image_path, const char* loader_path, bool blocks) {
 
   std::map<std::string, figures> by_routine;
   figures in_code;
-  for (const auto& [name, count] : result.instructions_by_range) {
-    const auto first = static_cast<uint32_t>(std::stoul(name));
-    uint32_t last = first;  // the block's last instruction
-    const uint32_t page_end = (first & ~(page_bytes - 1)) + page_bytes;
-    while (!transfers_control(word_at(last)) && last + 4 < page_end &&
-           (last - first) / 4 + 1 < max_block_instructions) {
-      last += 4;
+  for (const auto& [block, runs] : counted->by_block()) {
+    const auto [first, size] = block;
+    if (first < link_address || first - link_address >= code_bytes) continue;
+    if (size > segment.bytes.size() - (first - link_address)) {
+      throw std::runtime_error("block at " + vorn::hex(first) + " runs past the loader's segment");
     }
-    if (transfers_control(word_at(last))) last += 4;  // the delay slot
-    const uint64_t length = (last - first) / 4 + 1;
-    if (count % length != 0) {
-      throw std::runtime_error("block at " + name + ": " + std::to_string(count) +
-                               " instructions, not a multiple of its length " +
-                               std::to_string(length));
-    }
-    const uint64_t runs = count / length;
+    const uint64_t length = size / 4;
     if (blocks) {
       std::printf("block 0x%08x %" PRIu64 " %" PRIu64 "\n", first, length, runs);
     }
-    figures block;
-    block.instructions = count;
-    for (uint32_t a = first; a <= last; a += 4) {
-      block.loads += is_load(word_at(a)) ? runs : 0;
-      block.stores += is_store(word_at(a)) ? runs : 0;
+    figures block_figures;
+    block_figures.instructions = length * runs;
+    for (uint32_t a = first; a < first + size; a += 4) {
+      const auto access = rk50::decode_memory_access(word_at(a));
+      if (access) (access->store ? block_figures.stores : block_figures.loads) += runs;
     }
     figures& f = by_routine[routine_of(first)];
     for (figures* sum : {&f, &in_code}) {
-      sum->instructions += block.instructions;
-      sum->loads += block.loads;
-      sum->stores += block.stores;
+      sum->instructions += block_figures.instructions;
+      sum->loads += block_figures.loads;
+      sum->stores += block_figures.stores;
     }
   }
   for (const auto& [name, f] : by_routine) {

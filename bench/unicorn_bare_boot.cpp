@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
     const auto offset = rk50::ram_offset(segment.vaddr, segment.memsz);
     if (!offset) throw std::runtime_error("the segment is not in RAM");
 
-    void* ram = mmap(nullptr, rk50::ram_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* ram = mmap(nullptr, vorn::ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (ram == MAP_FAILED) throw std::runtime_error("no memory for RAM");
     std::memcpy(static_cast<uint8_t*>(ram) + *offset, segment.bytes.data(), segment.bytes.size());
 
     uc_engine* uc = nullptr;
     check(uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &uc), "open");
     check(uc_ctl_set_cpu_model(uc, UC_CPU_MIPS32_24KF), "cpu model");
-    check(uc_mem_map_ptr(uc, 0, rk50::ram_bytes, UC_PROT_ALL, ram), "map RAM");
+    check(uc_mem_map_ptr(uc, 0, vorn::ram_size, UC_PROT_ALL, ram), "map RAM");
     check(uc_mem_map(uc, rk50::uart_physical_page, rk50::uart_page_size, UC_PROT_READ | UC_PROT_WRITE), "map UART");
     const uint32_t both = vorn::uart::lsr_thre | vorn::uart::lsr_temt;
     check(uc_mem_write(uc, rk50::uart_physical_page + rk50::uart_lsr, &both, 4), "set LSR");
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%.3f\n", std::chrono::duration<double>(end - start).count());
     uc_close(uc);
-    munmap(ram, rk50::ram_bytes);
+    munmap(ram, vorn::ram_size);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "unicorn-bare-boot: %s\n", error.what());
     return 1;

@@ -91,8 +91,12 @@ inline constexpr uint32_t uart_register_spacing = VORN_UART_REGISTER_SPACING;
 inline constexpr uint32_t uart_base = mips::kseg1_base + uart_physical;
 constexpr uint32_t uart_register(uint32_t index) { return uart_base + uart_register_spacing * index; }
 
-// The LZMA decoder's probability cells, one 32-bit word each. Valid for lc 0..8 and lp 0..4,
-// the values a properties byte below 225 gives.
+// The largest lc and lp, the values a properties byte below 225 gives.
+inline constexpr uint32_t lzma_lc_max = 8;
+inline constexpr uint32_t lzma_lp_max = 4;
+
+// The LZMA decoder's probability cells, one 32-bit word each. Valid for lc 0..lzma_lc_max and
+// lp 0..lzma_lp_max.
 constexpr uint32_t lzma_workspace_cells(uint32_t lc, uint32_t lp) { return 1846 + (768u << (lc + lp)); }
 
 }  // namespace vorn

@@ -63,10 +63,6 @@ boot run_image(std::span<const uint8_t> image, const rk50::board_config& config)
   return result;
 }
 
-boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config) {
-  return run_image(composed.image, config);
-}
-
 boot run_default(const rk50::board_config& config) { return run_image(default_image(), config); }
 
 }  // namespace board_test

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "compose.h"
+#include "memory_map.h"
 
 namespace board_test {
 
@@ -35,14 +36,18 @@ vorn::composed_image compose_program(std::span<const uint8_t> stream, const std:
 // The stand-in kernel padded to SIZE bytes (0: its linked size) and stamped.
 std::vector<uint8_t> standin_kernel(uint64_t size, uint64_t seed = 1);
 
+// Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
+constexpr uint32_t status_after_startup(uint32_t at_entry) {
+  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
+}
+
 struct boot {
   std::unique_ptr<rk50::board> board;
   rk50::run_result result;
 };
 // Loads IMAGE (any ELF the firmware accepts) on a fresh board and runs it.
 boot run_image(std::span<const uint8_t> image, const rk50::board_config& config = {});
-// The same for a composed boot image, and for the default one.
-boot run_composed(const vorn::composed_image& composed, const rk50::board_config& config = {});
+// The same for the default boot image.
 boot run_default(const rk50::board_config& config = {});
 
 // Test name of a parameter pair from testing::Combine over two tables of named cases.

@@ -53,11 +53,6 @@ const std::string data_error_end =
 const std::string properties_end = "Incorrect LZMA stream properties!\n\r\n\rSystem halted!\n\r";
 const std::string size_end = "Incorrect LZMA stream size!\n\r\n\rSystem halted!\n\r";
 
-// Status as start-up leaves it: CU0 set, KSU, ERL, EXL and IE clear, every other bit as found.
-uint32_t status_after_startup(uint32_t at_entry) {
-  return (at_entry | vorn::mips::status_cu0 | vorn::mips::status_mode_bits) ^ vorn::mips::status_mode_bits;
-}
-
 // Eight lower-case hexadecimal digits, as the stand-in kernel prints a word.
 std::string hex8(uint32_t value) { return vorn::hex(value).substr(2); }
 
@@ -130,7 +125,7 @@ rk50::board_config small_config() {
 
 composed_boot boot_stream(std::span<const uint8_t> stream, const rk50::board_config& config) {
   composed_boot result{board_test::compose_stream(stream), {}};
-  result.run = board_test::run_composed(result.image, config);
+  result.run = board_test::run_image(result.image.image, config);
   return result;
 }
 
@@ -206,7 +201,7 @@ void expect_handoff(const boot& run, const rk50::board_config& config) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(run.result.gpr_at_handoff[4 + i], config.args[i]) << "a" << i;
   }
-  EXPECT_EQ(run.result.status_at_handoff, status_after_startup(config.status));
+  EXPECT_EQ(run.result.status_at_handoff, board_test::status_after_startup(config.status));
   // Start-up's one write of Status comes first; the stand-in kernel writes its own later.
   const auto& trace = run.board->trace();
   const auto status_write = std::find_if(trace.begin(), trace.end(), [](const trace_event& e) {
@@ -328,7 +323,7 @@ TEST(BootBoard, DecoderEntryPropertiesSplit) {
     auto stream = small_stream();
     set_properties(stream, e.properties);
     auto image = board_test::compose_stream(stream);
-    const auto run = board_test::run_composed(image, stop_config(image.loader_elf));
+    const auto run = board_test::run_image(image.image, stop_config(image.loader_elf));
     variables vars{};
     expect_decoder_entry(image.loader_elf, run, stream, vars);
     EXPECT_EQ(vars.lzma_lc, e.lc);
@@ -350,7 +345,7 @@ TEST(BootBoard, DecoderEntryKernelSizeIsLowHalfOfSizeField) {
     auto stream = small_stream();
     set_size_field(stream, e.field);
     auto image = board_test::compose_stream(stream);
-    const auto run = board_test::run_composed(image, stop_config(image.loader_elf));
+    const auto run = board_test::run_image(image.image, stop_config(image.loader_elf));
     variables vars{};
     expect_decoder_entry(image.loader_elf, run, stream, vars);
     EXPECT_EQ(vars.kernel_size, e.kernel_size);
@@ -391,7 +386,7 @@ TEST(BootBoard, VariablesAreStoredInTheOrderTheLoaderSetsThem) {
   const auto watch = std::make_shared<variable_stores>(symbol(elf, "bss_start"));
   auto config = small_config();
   config.watchers.push_back(watch);
-  const auto run = board_test::run_composed(image, config);
+  const auto run = board_test::run_image(image.image, config);
   ASSERT_EQ(run.result.how, rk50::outcome::handoff) << rk50::outcome_name(run.result.how) << " " << run.result.fault;
 
   const auto symbols = vorn::read_elf_symbols(elf);

@@ -102,7 +102,7 @@ TEST_P(decode_on_board, GivesWhatTheHostBuildGives) {
   rk50::board_config config;
   config.fill = {false, ram_fill_byte, 0};
   config.check_writes = true;
-  const board_test::boot b = board_test::run_composed(composed, config);
+  const board_test::boot b = board_test::run_image(composed.image, config);
   const rk50::board& board = *b.board;
 
   // What the output region and the margin behind it held before the run: the loaded segment

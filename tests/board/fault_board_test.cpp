@@ -18,7 +18,7 @@ namespace {
 
 using namespace vorn::test::mips;
 
-constexpr uint32_t base = 0x80001000u;  // where the firmware loads and enters the segment
+constexpr uint32_t base = vorn::kernel_load_address;  // where the firmware loads and enters the segment
 
 struct fault_case {
   const char* name;

@@ -36,11 +36,6 @@ constexpr uint32_t cp0_count = vorn::mips::cp0_count.number, cp0_compare = vorn:
                    cp0_watchlo = vorn::mips::cp0_watchlo.number, cp0_watchhi = vorn::mips::cp0_watchhi.number;
 constexpr uint32_t reg_a0 = 4, reg_sp = 29;
 
-// Status after start-up's one read, modify and write: CU0 set, the mode bits clear.
-constexpr uint32_t status_after_startup(uint32_t at_entry) {
-  return (at_entry | status_cu0 | status_low_five) ^ status_low_five;
-}
-
 // The stand-in kernel at its linked size, packed with the fastest preset, behind the loader.
 struct startup_image {
   vorn::composed_image composed;
@@ -265,7 +260,7 @@ TEST_P(StartupRunningAddress, Cp0WritesInStartupOrder) {
   struct write {
     uint32_t reg, value;
   };
-  const uint32_t status = status_after_startup(rk50::default_status);
+  const uint32_t status = board_test::status_after_startup(rk50::default_status);
   const write expected[] = {{cp0_watchlo, 0}, {cp0_watchhi, 0}, {cp0_cause, 0},
                             {cp0_status, status}, {cp0_count, 0}, {cp0_compare, 0}};
   std::vector<trace_event> writes;
@@ -515,7 +510,7 @@ TEST_P(StartupStatus, KernelModeInterruptsMaskedRestAsAtEntry) {
     }
   }
   EXPECT_EQ(status_writes, 1u);
-  EXPECT_EQ(hex(written), hex(status_after_startup(entered)));
+  EXPECT_EQ(hex(written), hex(board_test::status_after_startup(entered)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupStatus,

@@ -30,28 +30,25 @@ board::~board() = default;
 
 void board::load_image(std::span<const uint8_t> elf_file, const std::string& name) {
   image_ = read_loadable_image(elf_file, config_.load_address, name);
-  machine_->fill_ram(config_.fill);
-  machine_->place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
-  entry_ = image_->plan.entry;
-  load_address_ = image_->plan.address;
+  prepare(*machine_);
 }
 
-void board::start(machine& m) const {
-  if (&m != machine_.get()) {
-    m.fill_ram(config_.fill);
-    m.place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
-  }
-  m.set_entry_registers(config_.args, config_.status);
+void board::prepare(machine& m) const {
+  m.fill_ram(config_.fill);
+  m.place(image_->plan.ram_offset, image_->segment.bytes, image_->plan.memory_size);
 }
+
+void board::start(machine& m) const { m.set_entry_registers(config_.args, config_.status); }
 
 run_result board::run() {
   if (!image_) throw std::logic_error("board::run before load_image");
+  const uint32_t entry = image_->plan.entry;
   start(*machine_);
 
   const auto faults = std::make_shared<fault_watcher>();
   std::vector<std::shared_ptr<watcher>> watchers{
       faults,
-      std::make_shared<end_watcher>(entry_, config_.stop_at, config_.run_kernel),
+      std::make_shared<end_watcher>(entry, config_.stop_at, config_.run_kernel),
   };
   trace_ = std::make_shared<trace_watcher>();
   watchers.push_back(trace_);
@@ -67,7 +64,7 @@ run_result board::run() {
   watchers.insert(watchers.end(), config_.watchers.begin(), config_.watchers.end());
   for (const auto& w : watchers) w->attach(*machine_);
 
-  const end_request end = machine_->run(entry_);
+  const end_request end = machine_->run(entry);
   if (program_ended(end.how)) machine_->uart().finish();
 
   run_result result;
@@ -76,8 +73,9 @@ run_result board::run() {
   result.fault = end.fault;
   if (const auto block = faults->block_to_replay()) {
     machine again(config_.uart_delay, {});
+    prepare(again);
     start(again);
-    if (const auto pc = again.replay_to_fault(entry_, *block)) {
+    if (const auto pc = again.replay_to_fault(entry, *block)) {
       result.pc = *pc;
       result.fault = faults->message(*pc);
     }

@@ -55,8 +55,7 @@ class board {
   // Checks the ELF file and places its segment; throws image_error, or load_address_error for the
   // configuration's load address. Fills RAM first.
   void load_image(std::span<const uint8_t> elf_file, const std::string& name);
-  uint32_t entry() const { return entry_; }
-  uint32_t load_address() const { return load_address_; }
+  uint32_t load_address() const { return image_ ? image_->plan.address : 0; }
 
   run_result run();
 
@@ -71,18 +70,17 @@ class board {
   const std::vector<write_violation>& write_violations() const;
   uint64_t write_violation_count() const;
   const uart_model& uart() const { return machine_->uart(); }
-  // Pages the code finder scanned (again after a rewrite, too).
-  uint64_t pages_scanned() const { return machine_->pages_scanned(); }
 
  private:
-  // The firmware's part, on this board's machine or on a fresh one that runs the same again.
+  // The firmware's part, on this board's machine or on a fresh one that runs the same again:
+  // RAM filled and the segment placed (at load time, so that memory written before the run
+  // stays), then the entry's registers.
+  void prepare(machine& m) const;
   void start(machine& m) const;
 
   board_config config_;
   std::unique_ptr<machine> machine_;
   std::optional<loadable_image> image_;
-  uint32_t entry_ = 0;
-  uint32_t load_address_ = 0;
   std::shared_ptr<trace_watcher> trace_;
   std::shared_ptr<write_policy> writes_;
 };

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "board.h"
-#include "file_io.h"
 #include "firmware_load.h"
-#include "memory_map.h"
 #include "numbers.h"
 #include "option_checks.h"
 #include "options.h"
@@ -56,11 +54,7 @@ int run_cli(int argc, char** argv) {
   try {
     opts = parse_options(argc, argv);
     outputs.emplace(opts);
-    try {
-      image = vorn::read_file(opts.image, vorn::ram_size);
-    } catch (const vorn::tool_error& error) {
-      throw image_error(error.what());
-    }
+    image = read_input(opts.image);
     apply_symbols(opts, image);
   } catch (const help_requested&) {
     std::fputs(usage_text, stdout);

@@ -43,7 +43,6 @@ bool code_finder::on_translate(uint32_t address) {
 }
 
 void code_finder::scan(uint32_t page, uint32_t physical_page, page_scan& record, uint32_t fetching) {
-  ++scans_;
   std::memcpy(record.words.data(), ram_ + physical_page, page_size);
   std::vector<hooked> kept;
   bool too_late = false;

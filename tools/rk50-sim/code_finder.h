@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ram_address.h"
+
 struct uc_struct;
 
 namespace rk50 {
@@ -40,10 +42,7 @@ class code_finder {
   // Unicorn's report of the word at ADDRESS being translated; false stops the run.
   bool on_translate(uint32_t address);
 
-  uint64_t pages_scanned() const { return scans_; }
-
  private:
-  static constexpr uint32_t page_size = 0x1000;
   static constexpr uint32_t page_words = page_size / 4;
 
   struct watch_entry {
@@ -71,7 +70,6 @@ class code_finder {
   std::function<void(uint32_t address)> refuse_;
   std::vector<std::unique_ptr<watch_entry>> watches_;
   std::unordered_map<uint32_t, page_scan> pages_;  // by virtual page
-  uint64_t scans_ = 0;
 };
 
 }  // namespace rk50

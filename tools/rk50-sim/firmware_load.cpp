@@ -1,5 +1,6 @@
 #include "firmware_load.h"
 
+#include "file_io.h"
 #include "numbers.h"
 #include "ram_address.h"
 #include "tool_error.h"
@@ -16,6 +17,14 @@ namespace {
 
 }  // namespace
 
+std::vector<uint8_t> read_input(const std::string& path) {
+  try {
+    return vorn::read_file(path, vorn::ram_size);
+  } catch (const vorn::tool_error& error) {
+    throw image_error(error.what());
+  }
+}
+
 load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> load_address,
                     const std::string& name) {
   const auto why = [&name](const std::string& reason) { return name + ": " + reason; };
@@ -29,8 +38,7 @@ load_plan plan_load(const vorn::elf_segment& segment, std::optional<uint32_t> lo
   const auto offset = ram_offset(address, segment.memsz);
   if (!offset) {
     refuse_placement(given, why("segment of " + std::to_string(segment.memsz) + " bytes at " + vorn::hex(address) +
-                                " lies outside RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
-                                vorn::hex(vorn::mips::kseg0_base) + ")"));
+                                " lies outside RAM (" + ram_text() + ")"));
   }
   const uint32_t entry = address + (segment.entry - segment.vaddr);
   if (entry % 4 != 0) throw image_error(why("entry point " + vorn::hex(entry) + " is not word-aligned"));

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "elf_file.h"
 
@@ -22,6 +23,10 @@ struct image_error : std::runtime_error {
 struct load_address_error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// An input of the run (IMAGE, --symbols) read whole, at most RAM's size; throws image_error
+// "PATH: reason" for one that cannot be read.
+std::vector<uint8_t> read_input(const std::string& path);
 
 struct load_plan {
   uint32_t address;      // where the segment goes; the entry keeps its offset into the segment

@@ -41,19 +41,20 @@ struct machine::callbacks {
   static bool fetch_translated(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user) {
     return static_cast<machine*>(user)->finder_->on_translate(static_cast<uint32_t>(address));
   }
-  static uint64_t uart_load(uc_engine*, uint64_t offset, unsigned size, void* user) {
+  // The UART's rules see every access, with its instruction and virtual address, before the
+  // device does.
+  static uart_model& checked_uart(void* user, uint64_t offset, unsigned size, bool store) {
     auto& m = *static_cast<machine*>(user);
     const auto physical = static_cast<uint32_t>(uart_physical_page + offset);
-    const auto access = m.locate_physical(physical, size, false);
-    m.uart_.check(access.pc, access.address, size, false);
-    return m.uart_.load(static_cast<uint32_t>(offset));
+    const auto access = m.locate_physical(physical, size, store);
+    m.uart_.check(access.pc, access.address, size, store);
+    return m.uart_;
+  }
+  static uint64_t uart_load(uc_engine*, uint64_t offset, unsigned size, void* user) {
+    return checked_uart(user, offset, size, false).load(static_cast<uint32_t>(offset));
   }
   static void uart_store(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void* user) {
-    auto& m = *static_cast<machine*>(user);
-    const auto physical = static_cast<uint32_t>(uart_physical_page + offset);
-    const auto access = m.locate_physical(physical, size, true);
-    m.uart_.check(access.pc, access.address, size, true);
-    m.uart_.store(static_cast<uint32_t>(offset), static_cast<uint32_t>(value));
+    checked_uart(user, offset, size, true).store(static_cast<uint32_t>(offset), static_cast<uint32_t>(value));
   }
   static void code(uc_engine*, uint64_t address, uint32_t, void* user) {
     (*static_cast<std::function<void(uint32_t)>*>(user))(static_cast<uint32_t>(address));
@@ -77,8 +78,8 @@ struct machine::callbacks {
 
 machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     : uart_(uart_delay, std::move(console_sink)) {
-  void* ram = mmap(nullptr, ram_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (ram == MAP_FAILED) throw std::runtime_error("cannot allocate " + std::to_string(ram_bytes >> 20) + " MiB of RAM");
+  void* ram = mmap(nullptr, vorn::ram_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (ram == MAP_FAILED) throw std::runtime_error("cannot allocate " + std::to_string(vorn::ram_size >> 20) + " MiB of RAM");
   ram_ = static_cast<uint8_t*>(ram);
   try {
     check(uc_open(UC_ARCH_MIPS, static_cast<uc_mode>(UC_MODE_MIPS32 | UC_MODE_LITTLE_ENDIAN), &engine_),
@@ -86,7 +87,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     check(uc_ctl_set_cpu_model(engine_, UC_CPU_MIPS32_24KF), "cannot select the CPU");
     // No execute permission: Unicorn reports each word it translates, and the code finder scans
     // the page it lies in.
-    check(uc_mem_map_ptr(engine_, 0, ram_bytes, UC_PROT_READ | UC_PROT_WRITE, ram_), "cannot map RAM");
+    check(uc_mem_map_ptr(engine_, 0, vorn::ram_size, UC_PROT_READ | UC_PROT_WRITE, ram_), "cannot map RAM");
     check(uc_mmio_map(engine_, uart_physical_page, uart_page_size, &callbacks::uart_load, this,
                       &callbacks::uart_store, this),
           "cannot map the UART");
@@ -103,7 +104,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
     add_hook(UC_HOOK_BLOCK, reinterpret_cast<void*>(&callbacks::block_start), this, 1, 0);
   } catch (...) {
     if (engine_ != nullptr) uc_close(engine_);
-    munmap(ram_, ram_bytes);
+    munmap(ram_, vorn::ram_size);
     throw;
   }
 }
@@ -111,7 +112,7 @@ machine::machine(uint32_t uart_delay, std::function<void(char)> console_sink)
 machine::~machine() {
   finder_.reset();
   uc_close(engine_);
-  munmap(ram_, ram_bytes);
+  munmap(ram_, vorn::ram_size);
 }
 
 void machine::add_hook(int type, void* callback, void* user, uint64_t begin, uint64_t end) {
@@ -143,23 +144,21 @@ void machine::on_unmapped(std::function<void(access_kind, uint32_t, uint32_t)> c
   add_hook(UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void*>(&callbacks::unmapped), &unmapped_calls_.back(), 1, 0);
 }
 
-uint64_t machine::pages_scanned() const { return finder_->pages_scanned(); }
-
 void machine::fill_ram(const ram_fill& fill) {
   if (fill.random) {
     std::mt19937_64 random(fill.seed);
-    for (uint32_t at = 0; at < ram_bytes; at += 8) {
+    for (uint32_t at = 0; at < vorn::ram_size; at += 8) {
       const uint64_t word = random();
       std::memcpy(ram_ + at, &word, 8);
     }
   } else if (fill.byte != 0) {
-    std::memset(ram_, fill.byte, ram_bytes);
+    std::memset(ram_, fill.byte, vorn::ram_size);
   }
 }
 
 void machine::place(uint32_t physical, std::span<const uint8_t> bytes, uint32_t memory_size) {
-  if (uint64_t{physical} + memory_size > ram_bytes || bytes.size() > memory_size) {
-    throw std::out_of_range(vorn::hex(physical) + " +" + std::to_string(memory_size) + " is not RAM");
+  if (uint64_t{physical} + memory_size > vorn::ram_size || bytes.size() > memory_size) {
+    throw std::out_of_range(range_text(physical, memory_size));
   }
   if (!bytes.empty()) std::memcpy(ram_ + physical, bytes.data(), bytes.size());
   std::memset(ram_ + physical + bytes.size(), 0, memory_size - bytes.size());
@@ -204,8 +203,8 @@ end_request machine::run(uint32_t begin) {
 }
 
 void machine::drop_translations(uint32_t address) {
-  const uint32_t page = address & ~(uart_page_size - 1);
-  uc_ctl_remove_cache(engine_, page, page + uart_page_size);
+  const uint32_t page = address & ~(page_size - 1);
+  uc_ctl_remove_cache(engine_, page, page + page_size);
 }
 
 std::optional<uint32_t> machine::replay_to_fault(uint32_t begin, uint64_t serial) {
@@ -312,9 +311,9 @@ uint32_t machine::instruction_of(uint32_t address, uint32_t size, bool store) {
 
 machine::located_access machine::locate_physical(uint32_t physical, uint32_t size, bool store) {
   const auto found = find_access(store, [&](const memory_access& access, uint32_t effective) {
-    if (effective < vorn::mips::kseg0_base || effective >= vorn::mips::kseg2_base) return false;
-    const uint32_t target = effective & vorn::mips::kseg_physical_mask;
-    return access.partial_word ? (target & ~3u) == (physical & ~3u) : target == physical && access.size == size;
+    const auto target = kseg_physical(effective);
+    if (!target) return false;
+    return access.partial_word ? (*target & ~3u) == (physical & ~3u) : *target == physical && access.size == size;
   });
   // Not found: the physical address stands for the virtual one, which no rule accepts.
   if (!found) return {block_.address, physical};

@@ -96,7 +96,6 @@ class machine {
 
   uart_model& uart() { return uart_; }
   const uart_model& uart() const { return uart_; }
-  uint64_t pages_scanned() const;
 
   // Hooks. Every callback runs before the instruction it is about, except those of stores (before
   // the store's bytes land) and of exceptions and unmapped accesses (the run then ends).

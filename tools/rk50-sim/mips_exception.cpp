@@ -1,6 +1,6 @@
 #include "mips_exception.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace rk50 {
@@ -49,12 +49,19 @@ constexpr mips_exception exceptions[] = {
     {37, 19, "TLB read inhibit", false},
 };
 
+// Looked up by row: each row's number is its index.
+constexpr bool numbered_by_row() {
+  for (size_t i = 0; i < std::size(exceptions); ++i) {
+    if (exceptions[i].number != i) return false;
+  }
+  return true;
+}
+static_assert(numbered_by_row());
+
 }  // namespace
 
 mips_exception describe_exception(uint32_t number) {
-  const auto found = std::find_if(std::begin(exceptions), std::end(exceptions),
-                                  [number](const mips_exception& e) { return e.number == number; });
-  if (found != std::end(exceptions)) return *found;
+  if (number < std::size(exceptions)) return exceptions[number];
   return {number, std::nullopt, "unknown exception", false};
 }
 

@@ -23,8 +23,7 @@ run_outputs::run_outputs(const options& opts) {
   for (const auto& dump : opts.dumps) {
     if (!ram_offset(dump.address, dump.length)) {
       throw usage_error("--dump " + vorn::hex(dump.address) + ":" + std::to_string(dump.length) +
-                        ": not all of it is RAM (" + std::to_string(ram_bytes >> 20) + " MiB at " +
-                        vorn::hex(vorn::mips::kseg0_base) + " and " + vorn::hex(vorn::mips::kseg1_base) + ")");
+                        ": not all of it is RAM (" + ram_text() + " and " + vorn::hex(vorn::mips::kseg1_base) + ")");
     }
   }
   files.add_input(opts.image);

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "memory_map.h"
+#include "ram_address.h"
 
 namespace rk50 {
 
 // The UART's page, mapped as one MMIO region of Unicorn's page size, and the offsets of its
 // registers within the page.
-inline constexpr uint32_t uart_page_size = 0x1000u;
+inline constexpr uint32_t uart_page_size = page_size;
 inline constexpr uint32_t uart_physical_page = vorn::uart_physical & ~(uart_page_size - 1);
 constexpr uint32_t uart_offset(uint32_t index) {
   return vorn::uart_physical - uart_physical_page + vorn::uart_register_spacing * index;

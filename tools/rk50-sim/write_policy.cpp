@@ -21,7 +21,7 @@ bool write_policy::allowed(uint32_t physical_begin, uint64_t physical_end) const
   const auto variable = [&](vorn::variable_slot slot) { return board_->word_at(map_.variable(slot)).value_or(0); };
   const uint32_t lc = variable(vorn::slot_lzma_lc);
   const uint32_t lp = variable(vorn::slot_lzma_lp);
-  const uint64_t workspace = lc <= 8 && lp <= 4 ? vorn::lzma_workspace_bytes(lc, lp) : 0;
+  const uint64_t workspace = lc <= vorn::lzma_lc_max && lp <= vorn::lzma_lp_max ? vorn::lzma_workspace_bytes(lc, lp) : 0;
   const struct {
     uint64_t begin, end;
   } regions[] = {
@@ -36,8 +36,9 @@ bool write_policy::allowed(uint32_t physical_begin, uint64_t physical_end) const
 
 void write_policy::on_store(uint32_t address, uint32_t size) {
   if (!board_->in_loader()) return;
-  if (address < vorn::mips::kseg0_base || address >= vorn::mips::kseg2_base) return;  // unmapped: a fault
-  const auto begin = static_cast<uint32_t>(physical(address));
+  const auto physical_begin = kseg_physical(address);
+  if (!physical_begin) return;  // unmapped: a fault
+  const uint32_t begin = *physical_begin;
   if (begin >= uart_physical_page && begin < uart_physical_page + uart_page_size) return;
   // Every store is placed, in order, so that one of two stores to the same address in a block is
   // not taken for the other.

@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "elf_cases.h"
 #include "test_support.h"
 
 namespace sim_test {
 
-constexpr int exit_done = 0, exit_halt = 1, exit_usage = 2, exit_fault_or_limit = 3, exit_bad_image = 65;
+using rk50::exit_bad_image;
+using rk50::exit_done;
+using rk50::exit_halt;
+using rk50::exit_usage;
+constexpr int exit_fault_or_limit = rk50::exit_fault;
 
 class Rk50SimCli : public ::testing::Test, protected vorn::test::tool_dir {
  protected:

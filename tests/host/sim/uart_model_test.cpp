@@ -14,8 +14,8 @@ using rk50::uart_model;
 using rk50::uart_violation;
 using vkind = uart_violation::kind;
 
-constexpr uint32_t thr = 0xBE000C00u;  // through KSEG1
-constexpr uint32_t lsr = 0xBE000C14u;
+constexpr uint32_t thr = vorn::uart_register(vorn::uart::reg_thr);  // through KSEG1
+constexpr uint32_t lsr = vorn::uart_register(vorn::uart::reg_lsr);
 constexpr uint32_t thre = vorn::uart::lsr_thre;
 constexpr uint32_t temt = vorn::uart::lsr_temt;
 constexpr uint32_t empty = thre | temt;
