@@ -33,22 +33,15 @@ std::optional<Elf32_Ehdr> read_header(std::span<const uint8_t> file) {
 
 }  // namespace
 
-void check_mips_elf(std::span<const uint8_t> file, const std::string& name, bool executable) {
+elf_segment read_single_load_segment(std::span<const uint8_t> file, const std::string& name) {
   const auto fail = [&name](const std::string& reason) { return tool_error(name + ": " + reason); };
+
   const auto header = read_header(file);
   if (!header) throw fail("not an ELF file");
   if (header->e_ident[EI_CLASS] != ELFCLASS32) throw fail("not a 32-bit ELF file");
   if (header->e_ident[EI_DATA] != ELFDATA2LSB) throw fail("not a little-endian ELF file");
-  // Before the machine: an object file of another machine is refused as not executable.
-  if (executable && header->e_type != ET_EXEC) throw fail("not an executable ELF file");
+  if (header->e_type != ET_EXEC) throw fail("not an executable ELF file");
   if (header->e_machine != EM_MIPS) throw fail("not a MIPS ELF file");
-}
-
-elf_segment read_single_load_segment(std::span<const uint8_t> file, const std::string& name) {
-  const auto fail = [&name](const std::string& reason) { return tool_error(name + ": " + reason); };
-
-  check_mips_elf(file, name, true);
-  const auto header = read_header(file);  // there: checked above
   if (header->e_phentsize != sizeof(Elf32_Phdr)) {
     throw fail("program header entries of " + std::to_string(header->e_phentsize) +
                " bytes instead of " + std::to_string(sizeof(Elf32_Phdr)));

@@ -17,10 +17,6 @@ struct elf_segment {
   std::vector<uint8_t> bytes;  // the segment's p_filesz bytes from the file
 };
 
-// Throws tool_error "NAME: reason" unless FILE is an ELF32 little-endian MIPS file, and an
-// executable one when EXECUTABLE.
-void check_mips_elf(std::span<const uint8_t> file, const std::string& name, bool executable = false);
-
 // The only PT_LOAD segment of an ELF32 little-endian MIPS executable. Throws tool_error
 // "NAME: reason" for anything else, and for tables or a segment that do not fit in the file.
 elf_segment read_single_load_segment(std::span<const uint8_t> file, const std::string& name);

@@ -1,22 +1,36 @@
 #include "symbols.h"
 
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "elf_file.h"
 #include "firmware_load.h"
-#include "tool_error.h"
 
 namespace rk50 {
+
+namespace {
+
+void check_elf(std::span<const uint8_t> file, const std::string& name) {
+  Elf32_Ehdr header{};
+  if (file.size() < sizeof header || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) {
+    throw image_error(name + ": not an ELF file");
+  }
+  std::memcpy(&header, file.data(), sizeof header);
+  if (header.e_ident[EI_CLASS] != ELFCLASS32 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+      header.e_machine != EM_MIPS) {
+    throw image_error(name + ": not a 32-bit little-endian MIPS ELF file");
+  }
+}
+
+}  // namespace
 
 void apply_symbols(options& opts, std::span<const uint8_t> image) {
   std::vector<uint8_t> symbol_file;
   if (!opts.symbols.empty()) {
     symbol_file = read_input(opts.symbols);
-    try {
-      vorn::check_mips_elf(symbol_file, opts.symbols);
-    } catch (const vorn::tool_error& error) {
-      throw image_error(error.what());
-    }
+    check_elf(symbol_file, opts.symbols);
   }
   const std::span<const uint8_t> source = opts.symbols.empty() ? image : std::span<const uint8_t>(symbol_file);
   const auto symbols = vorn::read_elf_symbols(source);
