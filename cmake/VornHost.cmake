@@ -15,19 +15,14 @@ function(vorn_host_target target)
   endif()
 endfunction()
 
-# vorn_host_library(NAME SOURCES files... [INCLUDES dirs...] [LINK libs...] [LINK_VARIANTS libs...]
-#                   [PLAIN])
-# A static host library with public INCLUDES, linked publicly with LINK and LINK_VARIANTS. PLAIN
-# adds NAME_plain: the same sources without sanitizers, linked with LINK and with the _plain
-# variant of each of LINK_VARIANTS. The emulated board runs many times slower under the
+# vorn_host_library(NAME SOURCES files... [INCLUDES dirs...] [LINK libs...] [LINK_VARIANTS libs...])
+# A static host library with public INCLUDES, linked publicly with LINK and LINK_VARIANTS, and
+# NAME_plain: the same sources without sanitizers, linked with LINK and with the _plain variant of
+# each of LINK_VARIANTS. The emulated board runs many times slower under the
 # AddressSanitizer's allocator, so it and the board tests link the plain variants.
 function(vorn_host_library name)
-  cmake_parse_arguments(ARG "PLAIN" "" "SOURCES;INCLUDES;LINK;LINK_VARIANTS" ${ARGN})
-  set(variants ${name})
-  if(ARG_PLAIN)
-    list(APPEND variants ${name}_plain)
-  endif()
-  foreach(variant IN LISTS variants)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LINK;LINK_VARIANTS" ${ARGN})
+  foreach(variant IN ITEMS ${name} ${name}_plain)
     add_library(${variant} STATIC ${ARG_SOURCES})
     target_include_directories(${variant} PUBLIC ${ARG_INCLUDES})
     set(libraries ${ARG_LINK})
